@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A text file as a list of lines, cut the way the original platform's string list cuts it:
+// CR, LF and CR LF each end a line (LF CR is two ends), the last bytes form a line even
+// without a line end, a final line end adds no empty line, and the first NUL ends the text.
+//
+// The lines are views into the one buffer that holds the file, so a file costs its own
+// size plus four bytes a line.
+class TStringList {
+public:
+    // Reads the whole file. Throws EFOpenError when it cannot be opened or read, and when
+    // its size or modification time changed while it was being read.
+    void LoadFromFile(const std::string& fileName);
+
+    // Cuts bytes into lines, replacing what the list held.
+    void SetText(std::string bytes);
+
+    std::size_t Count() const { return ends_.size(); }
+
+    // Line i, 0 <= i < Count(), without its line end. Valid until the list changes.
+    std::string_view operator[](std::size_t i) const;
+
+    void Clear();
+
+private:
+    std::string text_;
+    std::vector<std::uint32_t> ends_; // where each line's bytes end, before its line end
+};
+
+// For tests: called once the file's bytes are read, before the file is checked for change.
+void SetTextFileReadHook(std::function<void()> hook);

@@ -1,0 +1,41 @@
+#include "quest/data_io.h"
+
+std::uint32_t DataReader::ReadUInt32() {
+    if (failed_ || bytes_.size() - pos_ < 4) {
+        failed_ = true;
+        return 0;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + pos_);
+    pos_ += 4;
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::string DataReader::ReadTextBlock() {
+    const std::uint32_t length = ReadUInt32();
+    if (failed_ || length == 0 || bytes_.size() - pos_ < length) {
+        failed_ = true;
+        return {};
+    }
+    const std::string_view block = bytes_.substr(pos_, length);
+    const std::size_t nul = block.find('\0');
+    if (nul == std::string_view::npos) {
+        failed_ = true;
+        return {};
+    }
+    pos_ += length;
+    return std::string(block.substr(0, nul));
+}
+
+void DataWriter::WriteUInt32(std::uint32_t value) {
+    const char le[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                        static_cast<char>((value >> 16) & 0xFF),
+                        static_cast<char>((value >> 24) & 0xFF)};
+    bytes_.append(le, 4);
+}
+
+void DataWriter::WriteTextBlock(std::string_view text) {
+    WriteUInt32(static_cast<std::uint32_t>(text.size() + 1));
+    bytes_.append(text);
+    bytes_ += '\0';
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "quest/quest_rec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The quest book: owns the one chain of records, from the head in First, and the Id counter.
+class GQuestLst {
+public:
+    GQuestRec* First;                   // the head; never replaced while the book lives
+    std::uint32_t LastId = kFirstLastId; // the last Id handed out
+
+    GQuestLst();
+    GQuestLst(const GQuestLst&) = delete;
+    GQuestLst& operator=(const GQuestLst&) = delete;
+    virtual ~GQuestLst();
+
+    // The first record of the chain, head included, with rec's Text; nullptr when none.
+    GQuestRec* FindByText(const GQuestRec* rec) const;
+    GQuestRec* FindById(std::uint32_t id) const;
+    // The Node of the record FindById finds; nullptr when no record bears id.
+    TTreeNode* NodeOfId(std::uint32_t id) const;
+
+    // Reads the data file into the book. A missing file leaves the book as it is. A damaged
+    // file is read up to the first record that cannot be read whole; LoadDamaged() then
+    // tells so. Always true.
+    bool LoadData(std::string name);
+    // Writes the whole book, replacing the file only once the new one is safely on disk.
+    // On failure shows an error box, leaves the old file as it was and returns false.
+    bool SaveData(std::string name);
+
+    // Merges the journal into the book: new entries are appended, vanished ones removed.
+    // Throws EFOpenError when the file cannot be opened or changes while it is read.
+    void ReadJournal(std::string name);
+
+    // What the last LoadData met: whether the file was damaged or could not be read, and
+    // how many records it read whole, the head included.
+    bool LoadDamaged() const { return loadDamaged_; }
+    std::size_t RecordsLoaded() const { return recordsLoaded_; }
+
+private:
+    bool loadDamaged_ = false;
+    std::size_t recordsLoaded_ = 0;
+    // The damaged file is kept as <name>.bad by the first save after the load.
+    bool keepDamagedFile_ = false;
+};

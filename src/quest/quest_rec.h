@@ -1,0 +1,61 @@
+#pragma once
+
+#include "quest/record_kind.h"
+
+#include <cstdint>
+#include <string>
+
+class TTreeNode; // a node of the quest tree, from the forms layer
+class DataReader;
+class DataWriter;
+
+// One record of the quest book: a journal entry, a group, a quest, or the chain's head.
+class GQuestRec {
+public:
+    std::string Text; // the entry's text, or the group's or quest's name
+    std::string Date; // the entry's date line; empty for the head, groups and quests
+    std::string Note; // the user's comment
+    RecordKind Kind = qkHead;
+    bool Done = false;     // a completed quest
+    bool Seen = false;     // the journal reader's mark
+    std::uint32_t Id = 0;  // unique in the book; 0 for the head
+    std::uint32_t OwnerId = 0;
+    TTreeNode* Node = nullptr; // the node showing the record; valid until the next tree fill
+    bool Expanded = false;     // the record's branch is open in the quest tree
+    GQuestRec* Prev = nullptr;
+    GQuestRec* Next = nullptr;
+
+    // The text constructor: removes the date markup from date and the bytes '@', '#' and
+    // DEL from text. The record stands in no chain.
+    GQuestRec(std::string date, std::string text, RecordKind kind);
+
+    // The data-file constructor: reads one record at the reader's position. When the record
+    // cannot be read whole the reader reports it (DataReader::Failed) and the record is
+    // not to be used.
+    explicit GQuestRec(DataReader& file);
+
+    GQuestRec(const GQuestRec&) = delete;
+    GQuestRec& operator=(const GQuestRec&) = delete;
+    virtual ~GQuestRec() = default;
+
+    void WriteTo(DataWriter& file) const;
+
+    // Places the record, which stands in no chain, by its kind, and sets its Id to id.
+    // start is any record of the chain; the place does not depend on it, only the length
+    // of the walk does.
+    void InsertNew(GQuestRec* start, std::uint32_t id);
+    // The same placement for a record read from the data file; Id stays as read.
+    void InsertLoaded(GQuestRec* start);
+
+    void Unlink();
+    // Moves the record right after target when both are of one kind.
+    void MoveAfter(GQuestRec* target);
+    // Files an entry under a quest, or puts a quest into a group.
+    void AssignTo(const GQuestRec* target);
+    // Turns a filed entry back into a free one.
+    void Release();
+
+private:
+    void Place(GQuestRec* start);
+    void InsertAfter(GQuestRec* prev);
+};

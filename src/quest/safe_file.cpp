@@ -1,0 +1,139 @@
+#include "quest/safe_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+WriteFunction& Writer() {
+    static WriteFunction write = [](int fd, const void* data, std::size_t size) {
+        return ::write(fd, data, size);
+    };
+    return write;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is no link).
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return path;
+        }
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t n = ::readlink(path.c_str(), target.data(), PATH_MAX);
+        if (n <= 0) {
+            return path;
+        }
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        if (next.front() != '/') {
+            next = DirectoryOf(path) + "/" + next;
+        }
+        path = std::move(next);
+    }
+    return path;
+}
+
+// Whether the mode bits deny the user writing the file. Judged by the bits alone, so a
+// file marked read-only stays so for root as well.
+bool ModeDeniesWrite(const struct stat& st) {
+    const uid_t uid = ::geteuid();
+    if (uid == 0 || uid == st.st_uid) {
+        return (st.st_mode & S_IWUSR) == 0;
+    }
+    if (::getegid() == st.st_gid) {
+        return (st.st_mode & S_IWGRP) == 0;
+    }
+    return (st.st_mode & S_IWOTH) == 0;
+}
+
+mode_t DefaultMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    constexpr std::size_t kChunk = 1 << 20;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t size = std::min(kChunk, bytes.size() - done);
+        const ssize_t n = Writer()(fd, bytes.data() + done, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void SyncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd); // the rename is done; a folder that cannot be synced changes nothing
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void SetWriteFunction(WriteFunction write) {
+    Writer() = std::move(write);
+}
+
+ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
+                          const std::string& backupPath, bool& backupPending) {
+    const std::string target = FollowLinks(path);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISREG(old.st_mode) && ModeDeniesWrite(old)) {
+        return ReplaceResult::CannotCreate;
+    }
+    if (backupPending) {
+        if (exists && ::rename(target.c_str(), backupPath.c_str()) != 0) {
+            return ReplaceResult::WriteFailed;
+        }
+        backupPending = false;
+    }
+
+    const std::string dir = DirectoryOf(target);
+    std::string tempName = dir + "/." + BaseNameOf(target) + ".XXXXXX";
+    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return ReplaceResult::CannotCreate;
+    }
+    const mode_t mode = exists && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : DefaultMode();
+    ::fchmod(fd, mode); // a filesystem without modes keeps its own
+
+    bool ok = WriteAll(fd, bytes);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempName.c_str());
+        return ReplaceResult::WriteFailed;
+    }
+    SyncDirectory(dir);
+    return ReplaceResult::Replaced;
+}

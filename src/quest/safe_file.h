@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+enum class ReplaceResult {
+    Replaced,
+    CannotCreate, // nothing was written: a read-only file, or no new file could be made
+    WriteFailed,  // a write, flush, close, rename or the backup move failed
+};
+
+// Replaces the file at path with bytes so that a crash or a full disk at any moment
+// leaves either the whole old file or the whole new one: the bytes go to a new file in
+// the same folder, are flushed to disk, and only then is the new file renamed over the
+// old one. A symbolic link is followed, and the file it names is replaced. The new file
+// keeps the old one's permission bits. On failure the old file is untouched and the new
+// one removed.
+//
+// When backupPending is set, the old file is first moved to backupPath; the flag is
+// cleared once that move has succeeded.
+ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
+                          const std::string& backupPath, bool& backupPending);
+
+// For tests: the write(2) that ReplaceFile calls, to fail or stop a save at any write.
+using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+void SetWriteFunction(WriteFunction write);

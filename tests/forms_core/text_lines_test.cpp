@@ -1,0 +1,121 @@
+#include "core/exceptions.h"
+#include "core/text_lines.h"
+#include "core/trim.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& bytes) {
+    TStringList list;
+    list.SetText(bytes);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        out.emplace_back(list[i]);
+    }
+    return out;
+}
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+class LineSplitting : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(LineSplitting, givesTheLinesOfTheTable) {
+    EXPECT_EQ(Lines(GetParam().bytes), GetParam().lines);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineSplitting,
+    testing::Values(SplitCase{"empty", "", {}}, SplitCase{"crEnds", "a\rb\r", {"a", "b"}},
+                    SplitCase{"lfEnds", "a\nb\n", {"a", "b"}},
+                    SplitCase{"crLfIsOneEnd", "a\r\nb\r\n", {"a", "b"}},
+                    SplitCase{"lfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+                    SplitCase{"crCr", "a\r\rb", {"a", "", "b"}},
+                    SplitCase{"lfLf", "a\n\nb", {"a", "", "b"}},
+                    SplitCase{"lastLineWithoutEnd", "a\r\nb", {"a", "b"}},
+                    SplitCase{"finalEndAddsNoLine", "a\r\n", {"a"}},
+                    SplitCase{"twoFinalEnds", "a\r\n\r\n", {"a", ""}},
+                    SplitCase{"lineEndsOnly", "\r\n\n\r", {"", "", ""}},
+                    SplitCase{"nulEndsText", "a\r\nb\0c\r\nd"s, {"a", "b"}},
+                    SplitCase{"nulAtLineStartAddsNoLine", "a\r\n\0b"s, {"a"}},
+                    SplitCase{"nulFirst", "\0abc"s, {}},
+                    SplitCase{"blanksKept", " a \t\r\n", {" a \t"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Trim, removesControlBytesAndBlanksFromBothEndsOnly) {
+    EXPECT_EQ(Trim(" \t\x01 a b \x1F\x20"), "a b");
+    EXPECT_EQ(Trim("\xA0\xC0 \xA0"), "\xA0\xC0 \xA0"); // no-break space and Cyrillic stay
+    EXPECT_EQ(Trim("   "), "");
+    EXPECT_EQ(Trim(""), "");
+}
+
+class TextFile : public testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("tolvane-lines-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                 "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override {
+        SetTextFileReadHook(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+    std::string Write(const std::string& bytes) {
+        const auto path = (dir / "JOURNAL.HTM").string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+};
+
+TEST_F(TextFile, loadsLinesOfAFile) {
+    TStringList list;
+    list.LoadFromFile(Write("one\r\ntwo\r\n"));
+    ASSERT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list[1], "two");
+}
+
+TEST_F(TextFile, missingFileRaisesFileOpenErrorNamingIt) {
+    TStringList list;
+    const std::string name = (dir / "NONE.HTM").string();
+    try {
+        list.LoadFromFile(name);
+        FAIL() << "no exception";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + name);
+    }
+}
+
+TEST_F(TextFile, folderRaisesFileOpenError) {
+    TStringList list;
+    EXPECT_THROW(list.LoadFromFile(dir.string()), EFOpenError);
+}
+
+TEST_F(TextFile, fileChangedWhileReadRaisesFileOpenError) {
+    const std::string path = Write("a\r\nb\r\n");
+    SetTextFileReadHook([&] { std::ofstream(path, std::ios::app | std::ios::binary) << "c\r\n"; });
+    TStringList list;
+    EXPECT_THROW(list.LoadFromFile(path), EFOpenError);
+    EXPECT_EQ(list.Count(), 0u);
+}
+
+TEST_F(TextFile, hugeSingleLineAndOnlyCarriageReturns) {
+    TStringList list;
+    list.LoadFromFile(Write(std::string(50u << 20, 'x')));
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list[0].size(), 50u << 20);
+    list.LoadFromFile(Write(std::string(1u << 20, '\r')));
+    EXPECT_EQ(list.Count(), 1u << 20);
+    EXPECT_EQ(list[(1u << 20) - 1], "");
+}
+
+} // namespace
