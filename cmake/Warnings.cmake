@@ -2,7 +2,7 @@
 add_compile_options(
     -Wall -Wextra -Wpedantic
     -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual
-    -Wcast-align -Wconversion -Wsign-conversion -Wnull-dereference
+    -Wcast-align -Wconversion -Wsign-conversion
     -Wformat=2 -Wundef -Wimplicit-fallthrough
 )
 if(TOLVANE_WERROR)

@@ -9,7 +9,7 @@
 // The quest book: owns the one chain of records, from the head in First, and the Id counter.
 class GQuestLst {
 public:
-    GQuestRec* First;                   // the head; never replaced while the book lives
+    GQuestRec* First;                    // the head; never replaced while the book lives
     std::uint32_t LastId = kFirstLastId; // the last Id handed out
 
     GQuestLst();

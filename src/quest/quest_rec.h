@@ -16,9 +16,9 @@ public:
     std::string Date; // the entry's date line; empty for the head, groups and quests
     std::string Note; // the user's comment
     RecordKind Kind = qkHead;
-    bool Done = false;     // a completed quest
-    bool Seen = false;     // the journal reader's mark
-    std::uint32_t Id = 0;  // unique in the book; 0 for the head
+    bool Done = false;    // a completed quest
+    bool Seen = false;    // the journal reader's mark
+    std::uint32_t Id = 0; // unique in the book; 0 for the head
     std::uint32_t OwnerId = 0;
     TTreeNode* Node = nullptr; // the node showing the record; valid until the next tree fill
     bool Expanded = false;     // the record's branch is open in the quest tree

@@ -15,6 +15,8 @@ TEST(Cp1251, programTextsConvertFromUtf8) {
 }
 
 TEST(Cp1251, characterWithoutByteBecomesQuestionMark) {
-    EXPECT_EQ(Cp1251("a\xE2\x82\xBD" "b"), "a?b"); // the rouble sign
-    EXPECT_EQ(Cp1251("\xFF"), "?");                   // not UTF-8 at all
+    EXPECT_EQ(Cp1251("a\xE2\x82\xBD"
+                     "b"),
+              "a?b");               // the rouble sign
+    EXPECT_EQ(Cp1251("\xFF"), "?"); // not UTF-8 at all
 }

@@ -35,23 +35,23 @@ TEST_P(LineSplitting, givesTheLinesOfTheTable) {
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LineSplitting,
-    testing::Values(SplitCase{"empty", "", {}}, SplitCase{"crEnds", "a\rb\r", {"a", "b"}},
-                    SplitCase{"lfEnds", "a\nb\n", {"a", "b"}},
-                    SplitCase{"crLfIsOneEnd", "a\r\nb\r\n", {"a", "b"}},
-                    SplitCase{"lfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
-                    SplitCase{"crCr", "a\r\rb", {"a", "", "b"}},
-                    SplitCase{"lfLf", "a\n\nb", {"a", "", "b"}},
-                    SplitCase{"lastLineWithoutEnd", "a\r\nb", {"a", "b"}},
-                    SplitCase{"finalEndAddsNoLine", "a\r\n", {"a"}},
-                    SplitCase{"twoFinalEnds", "a\r\n\r\n", {"a", ""}},
-                    SplitCase{"lineEndsOnly", "\r\n\n\r", {"", "", ""}},
-                    SplitCase{"nulEndsText", "a\r\nb\0c\r\nd"s, {"a", "b"}},
-                    SplitCase{"nulAtLineStartAddsNoLine", "a\r\n\0b"s, {"a"}},
-                    SplitCase{"nulFirst", "\0abc"s, {}},
-                    SplitCase{"blanksKept", " a \t\r\n", {" a \t"}}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LineSplitting,
+                         testing::Values(SplitCase{"empty", "", {}},
+                                         SplitCase{"crEnds", "a\rb\r", {"a", "b"}},
+                                         SplitCase{"lfEnds", "a\nb\n", {"a", "b"}},
+                                         SplitCase{"crLfIsOneEnd", "a\r\nb\r\n", {"a", "b"}},
+                                         SplitCase{"lfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+                                         SplitCase{"crCr", "a\r\rb", {"a", "", "b"}},
+                                         SplitCase{"lfLf", "a\n\nb", {"a", "", "b"}},
+                                         SplitCase{"lastLineWithoutEnd", "a\r\nb", {"a", "b"}},
+                                         SplitCase{"finalEndAddsNoLine", "a\r\n", {"a"}},
+                                         SplitCase{"twoFinalEnds", "a\r\n\r\n", {"a", ""}},
+                                         SplitCase{"lineEndsOnly", "\r\n\n\r", {"", "", ""}},
+                                         SplitCase{"nulEndsText", "a\r\nb\0c\r\nd"s, {"a", "b"}},
+                                         SplitCase{"nulAtLineStartAddsNoLine", "a\r\n\0b"s, {"a"}},
+                                         SplitCase{"nulFirst", "\0abc"s, {}},
+                                         SplitCase{"blanksKept", " a \t\r\n", {" a \t"}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Trim, removesControlBytesAndBlanksFromBothEndsOnly) {
     EXPECT_EQ(Trim(" \t\x01 a b \x1F\x20"), "a b");
@@ -62,9 +62,10 @@ TEST(Trim, removesControlBytesAndBlanksFromBothEndsOnly) {
 
 class TextFile : public testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("tolvane-lines-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                 "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("tolvane-lines-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override {
         SetTextFileReadHook(nullptr);

@@ -1,0 +1,260 @@
+#include "core/message_dlg.h"
+#include "quest/quest_lst.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every stored field of every record, in chain order, head included.
+struct Stored {
+    std::string text, date, note;
+    int kind;
+    bool done, seen, expanded;
+    std::uint32_t id, ownerId;
+    bool operator==(const Stored&) const = default;
+};
+
+std::vector<Stored> Records(const GQuestLst& book) {
+    std::vector<Stored> out;
+    for (const GQuestRec* r = book.First; r != nullptr; r = r->Next) {
+        out.push_back(
+            {r->Text, r->Date, r->Note, r->Kind, r->Done, r->Seen, r->Expanded, r->Id, r->OwnerId});
+    }
+    return out;
+}
+
+std::string U32(std::uint32_t v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+            static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+}
+
+// One record as the data file stores it.
+std::string RecordBytes(const std::string& text, std::uint32_t kind, std::uint32_t id,
+                        std::uint32_t owner = 0) {
+    std::string out;
+    for (const std::string& s : {text, std::string(), std::string()}) {
+        out += U32(static_cast<std::uint32_t>(s.size() + 1)) + s + '\0';
+    }
+    return out + U32(kind) + U32(0) + U32(0) + U32(id) + U32(owner) + U32(0);
+}
+
+class DataFile : public testing::Test {
+protected:
+    TempDir dir;
+    std::string dat = dir.File("TOLVANE.DAT");
+    std::vector<std::string> shown;
+    void SetUp() override {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType) {
+            shown.push_back(text);
+            return mrOk;
+        });
+    }
+    void TearDown() override { SetMessageDlgHandler(nullptr); }
+};
+
+TEST_F(DataFile, exampleBookIsStoredAsTheKnown121Bytes) {
+    GQuestLst book;
+    auto* group = new GQuestRec("", "Ab", qkGroup);
+    group->InsertNew(book.First, ++book.LastId);
+    auto* quest = new GQuestRec("", "Qt", qkQuest);
+    quest->InsertNew(book.First, ++book.LastId);
+    quest->AssignTo(group);
+    quest->Done = true;
+    group->Expanded = true;
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat), Fixture("group-and-quest.dat"));
+    EXPECT_TRUE(shown.empty());
+
+    GQuestLst loaded;
+    ASSERT_TRUE(loaded.LoadData(dat));
+    EXPECT_EQ(Records(loaded), Records(book));
+    EXPECT_EQ(loaded.LastId, 0x1F000002u);
+    EXPECT_FALSE(loaded.LoadDamaged());
+    EXPECT_EQ(loaded.RecordsLoaded(), 3u);
+}
+
+TEST_F(DataFile, emptyBookIsThe39ByteHead) {
+    GQuestLst book;
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat), Fixture("empty-book.dat"));
+}
+
+TEST_F(DataFile, missingOrEmptyFileGivesAnEmptyBookSilently) {
+    for (bool create : {false, true}) {
+        if (create) {
+            WriteBytes(dat, "");
+        }
+        GQuestLst book;
+        EXPECT_TRUE(book.LoadData(dat));
+        EXPECT_EQ(book.First->Next, nullptr);
+        EXPECT_EQ(book.LastId, 0x1F000000u);
+        EXPECT_FALSE(book.LoadDamaged());
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DataFile, storedKindsAreReadByTheirLowByte) {
+    // A stored head with the largest Id, kind 258 read as a group, kind 5 kept out.
+    WriteBytes(dat, RecordBytes("", 0, 0) + RecordBytes("G", 258, 0x1F000005) +
+                        RecordBytes("H", 0, 0x2F000000) + RecordBytes("X", 5, 0x1F000009) +
+                        RecordBytes("E", 1, 0x1F000003));
+    GQuestLst book;
+    ASSERT_TRUE(book.LoadData(dat));
+    std::vector<std::string> texts;
+    for (const GQuestRec* r = book.First->Next; r != nullptr; r = r->Next) {
+        texts.push_back(r->Text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"G", "E"}));
+    EXPECT_EQ(book.First->Next->Kind, qkGroup);
+    EXPECT_EQ(book.LastId, 0x2F000000u); // the dropped head's Id still counts
+    EXPECT_EQ(book.RecordsLoaded(), 5u);
+}
+
+TEST_F(DataFile, recordsOutOfKindOrderAreBroughtIntoOrder) {
+    WriteBytes(dat, RecordBytes("E1", 1, 10) + RecordBytes("Q1", 3, 11, 12) +
+                        RecordBytes("G1", 2, 12) + RecordBytes("Q2", 3, 13, 12) +
+                        RecordBytes("G2", 2, 14) + RecordBytes("E2", 4, 15, 11));
+    GQuestLst book;
+    book.LoadData(dat);
+    std::vector<std::string> texts;
+    for (const GQuestRec* r = book.First->Next; r != nullptr; r = r->Next) {
+        texts.push_back(r->Text);
+        EXPECT_EQ(r->Prev->Next, r);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"G1", "G2", "Q1", "Q2", "E1", "E2"}));
+    EXPECT_EQ(book.LastId, 0x1F000000u); // no stored Id is above the start value
+}
+
+TEST_F(DataFile, cyrillicAndLongTextsComeBackByteForByte) {
+    GQuestLst book;
+    const std::string journal = Fixture("journal-cp1251.htm");
+    auto* entry = new GQuestRec("", "", qkFreeEntry);
+    entry->InsertNew(book.First, ++book.LastId);
+    entry->Text = journal.substr(0, 300);
+    entry->Note = "\xCA\xEE\xEC\xEC\xE5\xED\xF2\r\n\x98\xFF";
+    ASSERT_TRUE(book.SaveData(dat));
+    const std::string bytes = ReadBytes(dat);
+    EXPECT_EQ(bytes.substr(39, 4), U32(301));
+    GQuestLst loaded;
+    loaded.LoadData(dat);
+    EXPECT_EQ(Records(loaded), Records(book));
+}
+
+TEST_F(DataFile, randomBooksRoundTrip) {
+    std::minstd_rand random(20261222);
+    const auto text = [&random] {
+        std::string s(random() % 40, ' ');
+        for (char& c : s) {
+            c = static_cast<char>(1 + random() % 255); // any byte but 0
+        }
+        return s;
+    };
+    for (int round = 0; round < 20; ++round) {
+        GQuestLst book;
+        std::vector<std::uint32_t> groups, quests;
+        for (int i = 0; i < 60; ++i) {
+            const auto kind = static_cast<RecordKind>(1 + random() % 4);
+            auto* rec = new GQuestRec(text(), text(), kind);
+            rec->Note = text();
+            rec->Done = random() % 2 != 0;
+            rec->Seen = random() % 2 != 0;
+            rec->Expanded = random() % 2 != 0;
+            book.LastId += static_cast<std::uint32_t>(1 + random() % 3);
+            rec->InsertNew(book.First, book.LastId);
+            if (kind == qkGroup) {
+                groups.push_back(rec->Id);
+            } else if (kind == qkQuest && !groups.empty()) {
+                rec->OwnerId = groups[random() % groups.size()];
+                quests.push_back(rec->Id);
+            } else if (kind == qkFiledEntry && !quests.empty()) {
+                rec->OwnerId = quests[random() % quests.size()];
+            }
+        }
+        ASSERT_TRUE(book.SaveData(dat));
+        GQuestLst loaded;
+        loaded.LoadData(dat);
+        ASSERT_EQ(Records(loaded), Records(book)) << "round " << round;
+        EXPECT_EQ(loaded.LastId, book.LastId);
+    }
+}
+
+TEST_F(DataFile, truncatedAtEveryOffsetKeepsTheWholeRecordsBeforeIt) {
+    const std::string full = Fixture("group-and-quest.dat");
+    const std::size_t ends[] = {39, 80, 121}; // where each record ends
+    for (std::size_t size = 0; size < full.size(); ++size) {
+        WriteBytes(dat, full.substr(0, size));
+        GQuestLst book;
+        ASSERT_TRUE(book.LoadData(dat));
+        std::size_t whole = 0;
+        while (whole < 3 && ends[whole] <= size) {
+            ++whole;
+        }
+        const bool damaged = size != 0 && size != 39 && size != 80;
+        EXPECT_EQ(book.LoadDamaged(), damaged) << size;
+        EXPECT_EQ(book.RecordsLoaded(), whole) << size;
+        std::size_t inChain = 0;
+        for (const GQuestRec* r = book.First->Next; r != nullptr; r = r->Next) {
+            ++inChain;
+        }
+        EXPECT_EQ(inChain, whole > 0 ? whole - 1 : 0) << size;
+    }
+}
+
+TEST_F(DataFile, corruptLengthsStopTheLoadAtTheDamage) {
+    const std::string good = RecordBytes("", 0, 0) + RecordBytes("G", 2, 0x1F000001);
+    const std::string tail = std::string("\x01\0\0\0\0", 5) + U32(1) + '\0' + U32(2);
+    const std::vector<std::string> damage = {
+        U32(0) + tail,          // a length of 0
+        U32(0xFFFFFFFF) + tail, // a length far past the end
+        U32(20) + "abc" + tail, // a length just past the end
+        U32(3) + "abc" + U32(1) + '\0' + U32(1) + '\0' + U32(2) +
+            std::string(20, '\0'), // no 0 byte
+    };
+    for (const std::string& bad : damage) {
+        WriteBytes(dat, good + bad + RecordBytes("after", 2, 0x1F000002));
+        GQuestLst book;
+        ASSERT_TRUE(book.LoadData(dat));
+        EXPECT_TRUE(book.LoadDamaged());
+        EXPECT_EQ(book.RecordsLoaded(), 2u);
+        ASSERT_NE(book.First->Next, nullptr);
+        EXPECT_EQ(book.First->Next->Text, "G");
+        EXPECT_EQ(book.First->Next->Next, nullptr);
+    }
+}
+
+TEST_F(DataFile, existingFileThatCannotBeReadCountsAsDamaged) {
+    std::filesystem::create_directory(dat);
+    GQuestLst book;
+    EXPECT_TRUE(book.LoadData(dat));
+    EXPECT_TRUE(book.LoadDamaged());
+    EXPECT_EQ(book.RecordsLoaded(), 0u);
+    EXPECT_TRUE(shown.empty()); // the main window tells the user, not the book
+}
+
+TEST_F(DataFile, firstSaveAfterADamagedLoadKeepsTheOldFileAsBad) {
+    const std::string damaged = Fixture("group-and-quest.dat").substr(0, 100);
+    WriteBytes(dat, damaged);
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad"), damaged);
+    EXPECT_EQ(ReadBytes(dat).size(), 80u); // head and group
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad"), damaged); // only the first save moves it
+}
+
+TEST_F(DataFile, fileThatCannotBeCreatedShowsTheMessageAndChangesNothing) {
+    GQuestLst book;
+    EXPECT_FALSE(book.SaveData(dir.File("no-such-folder/TOLVANE.DAT")));
+    EXPECT_EQ(shown, (std::vector<std::string>{"\xCD\xE5 \xEC\xEE\xE3\xF3 \xF1\xEE\xE7\xE4\xE0"
+                                               "\xF2\xFC \xF4\xE0\xE9\xEB \xE4\xEB\xFF "
+                                               "\xE7\xE0\xEF\xE8\xF1\xE8"}));
+    EXPECT_EQ(book.First->Next, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+#include "core/cp1251.h"
+#include "core/exceptions.h"
+#include "core/text_lines.h"
+#include "quest/quest_lst.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    std::string date, text;
+    int kind;
+    bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> Entries(const GQuestLst& book) {
+    std::vector<Entry> out;
+    for (const GQuestRec* r = book.First->Next; r != nullptr; r = r->Next) {
+        if (r->Kind == qkFreeEntry || r->Kind == qkFiledEntry) {
+            out.push_back({r->Date, r->Text, r->Kind});
+        }
+    }
+    return out;
+}
+
+GQuestRec* Add(GQuestLst& book, RecordKind kind, const std::string& text) {
+    auto* rec = new GQuestRec("", text, kind);
+    rec->InsertNew(book.First, ++book.LastId);
+    return rec;
+}
+
+// A journal in the game's layout: each entry a date line, a text line and a <P> line.
+std::string JournalOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string out;
+    for (const auto& [date, text] : entries) {
+        out += "<FONT COLOR=\"9F0000\">" + date + "</FONT><BR>\r\n" + text + "\r\n<P>\r\n";
+    }
+    return out + "\r\n"; // the extra line that lets the last entry be taken
+}
+
+class Journal : public testing::Test {
+protected:
+    TempDir dir;
+    std::string journal = dir.File("JOURNAL.HTM");
+    GQuestLst book;
+    void Read(const std::string& bytes) {
+        WriteBytes(journal, bytes);
+        book.ReadJournal(journal);
+    }
+    void TearDown() override { SetTextFileReadHook(nullptr); }
+};
+
+const std::string kInn = "I reached the harbour town and took a room at the inn.";
+const std::string kRing = "The innkeeper asked me to find her lost silver ring.";
+
+TEST_F(Journal, workedExampleGivesTwoEntriesAndDropsTheUnfinishedLast) {
+    Read(Fixture("journal-worked-example.htm"));
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"12 June, Day 1", kInn, qkFreeEntry},
+                                                 {"13 June, Day 2", kRing, qkFreeEntry}}));
+    EXPECT_EQ(book.First->Next->Id, 0x1F000001u);
+    EXPECT_EQ(book.First->Next->Next->Id, 0x1F000002u);
+    EXPECT_EQ(book.LastId, 0x1F000002u);
+
+    Read(Fixture("journal-worked-example.htm") + "\r\n");
+    ASSERT_EQ(Entries(book).size(), 3u);
+    EXPECT_EQ(Entries(book)[2], (Entry{"14 June, Day 3", "The ring was under the stairs.", 1}));
+    EXPECT_EQ(book.LastId, 0x1F000003u);
+}
+
+TEST_F(Journal, anEntryIsTakenOnlyWhenALineFollowsItsPassedOverLine) {
+    Read("date\r\ntext\r\n<P>");
+    EXPECT_TRUE(Entries(book).empty());
+    Read("date\r\ntext\r\n<P>\r\nx");
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"date", "text", qkFreeEntry}}));
+}
+
+TEST_F(Journal, blankLinesAreSkippedAndThePassedOverLineIsNeverLookedAt) {
+    Read(" \t\r\n\r\nd1\r\n\t \r\n  t1  \r\nd2\r\nt2\r\nd3\r\nt3\r\nx\r\ny\r\n");
+    // The line after t1 is d2, passed over; so t2 is read as a date and d3 as its text.
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"d1", "t1", 1}, {"t2", "d3", 1}}));
+}
+
+TEST_F(Journal, lfCrGivesAnEmptyLineThatIsPassedOver) {
+    Read("d1\nt1\n\rd2\nt2\n\rx");
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"d1", "t1", 1}, {"d2", "t2", 1}}));
+}
+
+TEST_F(Journal, sameTextUnderTwoDatesGivesOneRecordWithTheFirstDate) {
+    Read(JournalOf({{"day 1", "same"}, {"day 2", "same"}}));
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"day 1", "same", qkFreeEntry}}));
+}
+
+TEST_F(Journal, knownEntriesKeepTheirFilingAndNotesAndVanishedOnesGo) {
+    GQuestRec* group = Add(book, qkGroup, "G");
+    GQuestRec* quest = Add(book, qkQuest, "Q");
+    quest->AssignTo(group);
+    GQuestRec* kept = Add(book, qkFreeEntry, "kept");
+    kept->AssignTo(quest);
+    kept->Note = "my note";
+    kept->Date = "old date";
+    GQuestRec* gone = Add(book, qkFreeEntry, "gone");
+    gone->AssignTo(quest);
+    Add(book, qkFreeEntry, "gone too");
+
+    Read(JournalOf({{"new date", "kept"}, {"d", "fresh"}}));
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"old date", "kept", qkFiledEntry},
+                                                 {"d", "fresh", qkFreeEntry}}));
+    EXPECT_EQ(kept->Note, "my note");
+    EXPECT_EQ(kept->OwnerId, quest->Id);
+    EXPECT_TRUE(kept->Seen);
+    EXPECT_EQ(book.First->Next, group);
+    EXPECT_EQ(group->Next, quest);
+}
+
+TEST_F(Journal, entryNamedLikeAQuestIsStillAnEntry) {
+    // A quest often takes its name from the entry it starts with.
+    Add(book, qkGroup, "G");
+    Add(book, qkQuest, "ring");
+    GQuestRec* entry = Add(book, qkFreeEntry, "ring");
+    entry->Note = "found it";
+    Read(JournalOf({{"d", "ring"}, {"d", "G"}}));
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"", "ring", qkFreeEntry}, {"d", "G", 1}}));
+    EXPECT_EQ(entry->Note, "found it");
+}
+
+TEST_F(Journal, entryWhoseTextIsOnlyMarkupIsNotTaken) {
+    Read(JournalOf({{"d", "@#\x7F"}, {"d2", "real"}}));
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"d2", "real", qkFreeEntry}}));
+}
+
+TEST_F(Journal, missingFileRaisesTheErrorAfterMarkingAndChangesNothingElse) {
+    Add(book, qkGroup, "G");
+    GQuestRec* entry = Add(book, qkFreeEntry, "e");
+    entry->Seen = true;
+    const std::string missing = dir.File("NONE.HTM");
+    try {
+        book.ReadJournal(missing);
+        FAIL() << "no exception";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
+    }
+    EXPECT_FALSE(entry->Seen);
+    EXPECT_TRUE(book.First->Next->Seen);
+    EXPECT_EQ(Entries(book).size(), 1u);
+}
+
+TEST_F(Journal, fileChangedWhileReadIsNotTaken) {
+    GQuestRec* entry = Add(book, qkFreeEntry, "e");
+    WriteBytes(journal, JournalOf({{"d", "new"}}));
+    SetTextFileReadHook([this] { WriteBytes(journal, JournalOf({{"d", "new"}, {"d", "newer"}})); });
+    EXPECT_THROW(book.ReadJournal(journal), EFOpenError);
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"", "e", qkFreeEntry}}));
+    EXPECT_FALSE(entry->Seen);
+}
+
+TEST_F(Journal, emptyFileRemovesEveryEntryButKeepsGroupsAndQuests) {
+    Add(book, qkGroup, "G");
+    Add(book, qkQuest, "Q");
+    Add(book, qkFreeEntry, "e1");
+    Add(book, qkFiledEntry, "e2");
+    Read("");
+    EXPECT_TRUE(Entries(book).empty());
+    ASSERT_NE(book.First->Next, nullptr);
+    EXPECT_EQ(book.First->Next->Next->Text, "Q");
+    EXPECT_EQ(book.First->Next->Next->Next, nullptr);
+}
+
+TEST_F(Journal, cyrillicJournalImportsEveryByteWithTopicMarksRemoved) {
+    Read(Fixture("journal-cp1251.htm"));
+    const std::vector<Entry> entries = Entries(book);
+    ASSERT_EQ(entries.size(), 10u);
+    EXPECT_EQ(entries[0].date, Cp1251("3 Первоцвета, день 1"));
+    EXPECT_EQ(entries[0].text,
+              Cp1251("Я сошёл с корабля в порту Сейрана и получил бумаги у писаря таможни."));
+    EXPECT_EQ(entries[3].text, Cp1251("Хозяйка таверны «Серая цапля» просила разыскать её "
+                                      "пропавшее серебряное кольцо."));
+    EXPECT_EQ(entries[9].text,
+              Cp1251("Хозяйка таверны просила разыскать её пропавшее серебряное кольцо."));
+}
+
+TEST_F(Journal, anyBytesAtAllAreReadWithoutHarm) {
+    std::string binary(4096, '\0');
+    for (std::size_t i = 0; i < binary.size(); ++i) {
+        binary[i] = static_cast<char>((i * 7919) % 251 + 1);
+    }
+    for (const std::string& bytes : {binary, std::string(1000, '\0'), std::string(1000, '\r'),
+                                     std::string(100000, 'x'), std::string("\n\r\n\r\r\n")}) {
+        Read(bytes);
+        for (const GQuestRec* r = book.First; r->Next != nullptr; r = r->Next) {
+            ASSERT_EQ(r->Next->Prev, r);
+        }
+    }
+}
+
+} // namespace
