@@ -1,0 +1,13 @@
+#pragma once
+
+#include "forms/control.h"
+
+#include <string>
+
+class TButton : public TControl {
+public:
+    explicit TButton(TWinControl* parent);
+    void SetCaption(const std::string& caption);
+    std::string Caption() const;
+    TNotifyEvent OnClick;
+};

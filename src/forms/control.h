@@ -1,0 +1,68 @@
+#pragma once
+
+#include "forms/tobject.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class TWinControl;
+
+// A control wraps one widget. It is created with its parent container, which owns it and
+// deletes it (children in reverse order of creation) when the container is destroyed.
+class TControl : public TObject {
+public:
+    ~TControl() override;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    QWidget* Widget() const { return widget_; }
+    TWinControl* Parent() const { return parent_; }
+
+    void SetName(const std::string& name);
+    void SetBounds(int left, int top, int width, int height);
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    void SetHint(const std::string& hint);
+    void SetTabOrder(int order);
+    void SetFocus();
+    bool Focused() const;
+
+protected:
+    // widget becomes a child of the parent's widget; the control owns it.
+    TControl(TWinControl* parent, QWidget* widget);
+
+private:
+    TWinControl* parent_;
+    QPointer<QWidget> widget_;
+};
+
+// A control that holds other controls.
+class TWinControl : public TControl {
+public:
+    ~TWinControl() override;
+
+    const std::vector<TControl*>& Controls() const { return controls_; }
+
+protected:
+    TWinControl(TWinControl* parent, QWidget* widget);
+
+    // Puts the window's whole tab chain in the order the containers' tab lists give.
+    void ApplyTabOrder();
+
+private:
+    friend class TControl;
+    void Insert(TControl* control);
+    void Remove(TControl* control);
+    void MoveInTabList(TControl* control, int order);
+    void ChainTabOrder(QWidget*& previous) const;
+
+    std::vector<TControl*> controls_; // in order of creation
+    std::vector<TControl*> tabList_;
+};

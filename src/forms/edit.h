@@ -1,0 +1,15 @@
+#pragma once
+
+#include "forms/control.h"
+
+#include <string>
+
+// A one-line text field.
+class TEdit : public TControl {
+public:
+    explicit TEdit(TWinControl* parent);
+    void SetText(const std::string& text);
+    std::string Text() const;
+    void SetReadOnly(bool readOnly);
+    void SetColor(TColor color);
+};

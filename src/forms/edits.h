@@ -1,0 +1,4 @@
+#pragma once
+
+#include "forms/edit.h"
+#include "forms/memo.h"

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "forms/control.h"
+
+#include <QIcon>
+
+#include <functional>
+#include <string>
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormBorderStyle { bsSingle, bsToolWindow };
+enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+
+class FormWindow;
+class QEventLoop;
+
+// A top-level window of fixed size.
+class TForm : public TWinControl {
+public:
+    TForm();
+    ~TForm() override; // raises nothing
+
+    // Raises OnDestroy, then deletes the form and its controls.
+    void Free();
+
+    void SetCaption(const std::string& caption);
+    std::string Caption() const;
+    void SetClientSize(int width, int height);
+    void SetPosition(int left, int top); // outer top-left on the screen
+    // The outer frame on the screen.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetBorderStyle(TFormBorderStyle style, int borderIcons);
+    void SetColor(TColor color);
+    void SetShowHint(bool show);
+    void SetIcon(const QIcon& icon);
+    void SetActiveControl(TControl* control); // focused when the form is shown
+    void Show();
+    // As the user closing it: raises OnClose.
+    void Close();
+    // Application-modal; returns ModalResult(), or mrCancel when the window closed otherwise.
+    int ShowModal();
+    void SetModalResult(int result); // non-zero ends ShowModal
+    int ModalResult() const { return modalResult_; }
+    bool Visible() const;
+
+    std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
+    TNotifyEvent OnDestroy;
+
+private:
+    friend class FormWindow;
+    FormWindow* Window() const;
+    // The window system asks to close: true when the window may close.
+    bool QueryClose();
+    void ApplyWindowFlags();
+
+    TFormBorderStyle borderStyle_ = bsSingle;
+    int borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    TControl* activeControl_ = nullptr;
+    int modalResult_ = 0;
+    QEventLoop* modalLoop_ = nullptr;
+};

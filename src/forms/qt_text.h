@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+// Windows-1251 bytes to a widget's text and back, lossless for every byte 0x01 to 0xFF. A
+// character Windows-1251 cannot hold comes back as '?'.
+QString ToQString(const std::string& cp1251);
+std::string FromQString(const QString& text);

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "forms/control.h"
+#include "forms/tree_node.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QTreeWidgetItem;
+class TImageList;
+class TreeWidget;
+
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+enum TDragMode { dmManual, dmAutomatic };
+
+// A tree of texts, each node with a pointer the program keeps. Clearing or destroying the
+// tree raises no event.
+class TTreeView : public TControl {
+public:
+    explicit TTreeView(TWinControl* parent);
+    ~TTreeView() override;
+
+    void SetImages(TImageList* images);
+    void SetStateImages(TImageList* images);
+    void SetIndent(int indent);
+    void SetReadOnly(bool readOnly);
+    void SetHideSelection(bool hide);
+    void SetDragMode(TDragMode mode);
+    void SetShowLines(bool show);
+    void SetShowButtons(bool show);
+    void SetShowRoot(bool show);
+
+    void Clear();
+    // A nullptr parent adds a top-level node.
+    TTreeNode* AddChild(TTreeNode* parent, const std::string& text, void* data);
+    int Count() const; // top-level nodes
+    TTreeNode* TopItem(int index) const;
+    TTreeNode* Selected() const { return selected_; }
+    // Raises OnChange unless node already is the selected one; opens node's collapsed
+    // ancestors (an OnExpanded each) and scrolls it into view.
+    void SetSelected(TTreeNode* node);
+    // The node whose row holds the point (viewport coordinates), across the row's width.
+    TTreeNode* GetNodeAt(int x, int y) const;
+    bool Dragging() const;
+
+    std::function<void(TObject*Sender, TTreeNode*Node)> OnChange, OnExpanded, OnCollapsed;
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State,
+                       bool& Accept)>
+        OnDragOver;
+    std::function<void(TObject* Sender, TObject* Target, int X, int Y)> OnEndDrag;
+
+private:
+    friend class TTreeNode;
+    friend class TreeWidget;
+    TreeWidget* Tree() const;
+    TTreeNode* NodeOf(const QTreeWidgetItem* item) const;
+    QPixmap ImageAt(int index) const;
+    void RaiseExpanded(TTreeNode* node, bool expanded);
+    void SetNodeExpanded(TTreeNode* node, bool expanded);
+    void UserCurrentChanged(QTreeWidgetItem* item);
+
+    TImageList* images_ = nullptr;
+    TImageList* stateImages_ = nullptr;
+    TDragMode dragMode_ = dmManual;
+    TTreeNode* selected_ = nullptr;
+    bool quiet_ = false; // while the layer itself changes the widget
+    std::vector<std::unique_ptr<TTreeNode>> nodes_;
+    std::vector<TTreeNode*> top_;
+    std::unordered_map<const QTreeWidgetItem*, TTreeNode*> byItem_;
+};
