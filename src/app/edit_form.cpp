@@ -1,0 +1,142 @@
+#include "app/edit_form.h"
+
+#include "core/cp1251.h"
+#include "core/message_dlg.h"
+#include "forms/application.h"
+#include "forms/buttons.h"
+#include "forms/edits.h"
+#include "forms/group_box.h"
+#include "forms/label.h"
+
+#include <algorithm>
+
+TEditForm* EditForm = nullptr;
+
+namespace {
+
+TLabel* FieldLabel(TWinControl* parent, int top, int width, const char* caption) {
+    auto* label = new TLabel(parent);
+    label->SetBounds(8, top, width, 13);
+    label->SetCaption(Cp1251(caption));
+    return label;
+}
+
+TMemo* FieldMemo(TWinControl* parent, int top, int tab) {
+    auto* memo = new TMemo(parent);
+    memo->SetBounds(8, top, 329, 113);
+    memo->SetScrollBars(ssVertical);
+    memo->SetTabOrder(tab);
+    return memo;
+}
+
+TBitBtn* DialogButton(TWinControl* parent, int left, const char* caption, TBitBtnKind kind,
+                      int tab) {
+    auto* button = new TBitBtn(parent);
+    button->SetBounds(left, 340, 97, 25);
+    button->SetKind(kind);
+    button->SetCaption(Cp1251(caption));
+    button->SetTabOrder(tab);
+    return button;
+}
+
+const char* CaptionOf(EditMode mode) {
+    switch (mode) {
+    case emNewGroup:
+        return " Новая группа";
+    case emNewQuest:
+        return " Новый квест";
+    case emEditGroup:
+        return " Редактирование группы";
+    case emEditQuest:
+        return " Редактирование квеста";
+    case emEditEntry:
+        return " Редактирование записи";
+    }
+    return "";
+}
+
+// Centred over the main window, never off the top or left of the screen.
+void CentreOverMainForm(TForm* dialog) {
+    const TForm* main = Application->MainForm();
+    if (main == nullptr) {
+        return;
+    }
+    const int left = main->Left() + (main->Width() - dialog->Width()) / 2;
+    const int top = main->Top() + (main->Height() - dialog->Height()) / 2;
+    dialog->SetPosition(std::max(left, 0), std::max(top, 0));
+}
+
+} // namespace
+
+TEditForm::TEditForm() {
+    SetBorderStyle(bsToolWindow, 0);
+    SetClientSize(353, 393);
+    SetColor(clBtnFace);
+
+    GroupBox1 = new TGroupBox(this);
+    GroupBox1->SetBounds(4, 4, 345, 385);
+    GroupBox1->SetTabOrder(0);
+    Label1 = FieldLabel(GroupBox1, 12, 26, "Дата");
+    Edit1 = new TEdit(GroupBox1);
+    Edit1->SetBounds(8, 28, 329, 21);
+    Edit1->SetReadOnly(true);
+    Edit1->SetColor(clBtnFace);
+    Edit1->SetTabOrder(0);
+    Label2 = FieldLabel(GroupBox1, 56, 76, "Наименование");
+    Memo1 = FieldMemo(GroupBox1, 72, 1);
+    Memo1->OnChange = [this](TObject* sender) { Memo1Change(sender); };
+    Label3 = FieldLabel(GroupBox1, 192, 70, "Комментарий");
+    Memo2 = FieldMemo(GroupBox1, 208, 2);
+    BitBtn1 = DialogButton(GroupBox1, 54, "Сохранить", bkOK, 3);
+    BitBtn1->SetEnabled(false);
+    BitBtn2 = DialogButton(GroupBox1, 194, "Отменить", bkCancel, 4);
+    SetActiveControl(Memo2);
+}
+
+void TEditForm::Memo1Change(TObject* /*Sender*/) {
+    BitBtn1->SetEnabled(!Memo1->Text().empty());
+}
+
+int EditQuestRec(GQuestRec*& rec, EditMode mode) {
+    EditForm = new TEditForm;
+    int result = mrCancel;
+    if (mode <= emEditEntry) {
+        const bool creating = mode == emNewGroup || mode == emNewQuest;
+        EditForm->SetCaption(Cp1251(CaptionOf(mode)));
+        if (mode == emEditEntry) {
+            EditForm->Memo1->SetReadOnly(true);
+            EditForm->Memo1->SetColor(clBtnFace);
+        }
+        EditForm->Edit1->SetText(creating ? std::string() : rec->Date);
+        EditForm->Memo1->SetText(creating ? std::string() : rec->Text);
+        EditForm->Memo2->SetText(creating ? std::string() : rec->Note);
+        if (creating) {
+            EditForm->SetActiveControl(EditForm->Memo1);
+        }
+        CentreOverMainForm(EditForm);
+        result = EditForm->ShowModal();
+        if (result == mrOk) {
+            switch (mode) {
+            case emNewGroup:
+            case emNewQuest:
+                rec = new GQuestRec(EditForm->Edit1->Text(), EditForm->Memo1->Text(),
+                                    mode == emNewGroup ? qkGroup : qkQuest);
+                rec->Note = EditForm->Memo2->Text();
+                break;
+            case emEditGroup:
+            case emEditQuest:
+                rec->Text = EditForm->Memo1->Text();
+                rec->Note = EditForm->Memo2->Text();
+                break;
+            case emEditEntry:
+                rec->Note = EditForm->Memo2->Text();
+                break;
+            }
+        } else {
+            result = mrCancel;
+        }
+    }
+    EditForm->Free();
+    EditForm = nullptr;
+    return result;
+}

@@ -1,0 +1,36 @@
+#include "app/images.h"
+
+#include <QString>
+
+namespace {
+
+// The pictures are compiled into the app library; a static library needs them registered.
+void LoadImageResources() {
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(images);
+        return true;
+    }();
+    (void)loaded;
+}
+
+QPixmap Image(const char* name) {
+    LoadImageResources();
+    return QPixmap(QStringLiteral(":/images/") + QString::fromLatin1(name));
+}
+
+} // namespace
+
+std::vector<QPixmap> TreeImages() {
+    return {Image("tree-group-open.xpm"),      Image("tree-group.xpm"),
+            Image("tree-quest-open.xpm"),      Image("tree-quest.xpm"),
+            Image("tree-quest-done-open.xpm"), Image("tree-quest-done.xpm"),
+            Image("tree-entry-open.xpm"),      Image("tree-entry.xpm")};
+}
+
+QPixmap NoteGlyph() {
+    return Image("note-glyph.xpm");
+}
+
+QIcon ApplicationIcon() {
+    return QIcon(Image("app-icon.xpm"));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <vector>
+
+// The eight 16 x 16 node images of the quest tree, by index: a group selected and not, a
+// current quest selected and not, a completed quest selected and not, a filed entry
+// selected and not.
+std::vector<QPixmap> TreeImages();
+
+// The note buttons' glyph: the enabled picture on the left half, the disabled on the right.
+QPixmap NoteGlyph();
+
+// The red card-index box of the window and the desktop.
+QIcon ApplicationIcon();

@@ -1,0 +1,123 @@
+// Start-up, the two refresh routines with the enable rules, and closing.
+
+#include "app/main_form.h"
+
+#include "app/unit_texts.h"
+#include "app/view_fillers.h"
+#include "core/cp1251.h"
+#include "core/message_dlg.h"
+#include "forms/buttons.h"
+#include "forms/edits.h"
+#include "forms/list_box.h"
+#include "forms/tree_view.h"
+
+#include <initializer_list>
+#include <string>
+
+TMainFrom* MainFrom = nullptr;
+
+TMainFrom::TMainFrom() {
+    CreateControls();
+    Quests = new GQuestLst;
+    EntryFilter = 0;
+    QuestFilter = 0;
+    Quests->LoadData(DataFileName);
+    if (Quests->LoadDamaged()) {
+        MessageDlg(Cp1251("Файл данных TOLVANE.DAT повреждён: прочитано записей: ") +
+                       std::to_string(Quests->RecordsLoaded()) +
+                       Cp1251(". При записи прежний файл будет сохранён как TOLVANE.DAT.bad"),
+                   mtError);
+    }
+    RebuildList();
+    ListBox34Click(nullptr);
+    RebuildTree();
+    TreeView14Change(nullptr, nullptr);
+}
+
+void TMainFrom::RebuildList() {
+    FillEntryList(*Quests, ListBox34, EntryFilter);
+}
+
+void TMainFrom::RebuildTree() {
+    FillQuestTree(*Quests, TreeView14, QuestFilter);
+}
+
+GQuestRec* TMainFrom::TreeRecord() const {
+    const TTreeNode* node = TreeView14->Selected();
+    return node != nullptr ? RecordOf(node) : nullptr;
+}
+
+GQuestRec* TMainFrom::ListRecord() const {
+    const int i = ListBox34->ItemIndex();
+    if (i < 0 || i >= ListBox34->Count()) {
+        return nullptr;
+    }
+    return static_cast<GQuestRec*>(ListBox34->Object(i));
+}
+
+void TMainFrom::ListBox34Click(TObject* /*Sender*/) {
+    const GQuestRec* rec = ListRecord();
+    if (rec == nullptr) {
+        Edit35->SetText(EmptyText);
+        Memo36->SetText(EmptyText);
+        Memo37->SetText(EmptyText);
+        Button30->SetEnabled(false);
+        Button24->SetEnabled(false);
+        return;
+    }
+    Edit35->SetText(rec->Date);
+    Memo36->SetText(rec->Text);
+    Memo37->SetText(rec->Note);
+    Button30->SetEnabled(true);
+    const GQuestRec* treeRec = TreeRecord();
+    Button24->SetEnabled(treeRec != nullptr && treeRec->Kind != qkGroup &&
+                         rec->Kind == qkFreeEntry);
+}
+
+void TMainFrom::TreeView14Change(TObject* /*Sender*/, TTreeNode* Node) {
+    if (Node != nullptr) {
+        TreeView14->SetSelected(Node);
+    }
+    const GQuestRec* rec = TreeRecord();
+    if (rec == nullptr) {
+        Edit15->SetText(EmptyText);
+        Memo16->SetText(EmptyText);
+        Memo17->SetText(EmptyText);
+        for (TControl* button : std::initializer_list<TControl*>{Button10, Button22, Button24,
+                                                                 Button25, Button26, Button27}) {
+            button->SetEnabled(false);
+        }
+        return;
+    }
+    Edit15->SetText(rec->Date);
+    Memo16->SetText(rec->Text);
+    Memo17->SetText(rec->Note);
+    Button10->SetEnabled(true);
+    Button22->SetEnabled(true);
+    Button24->SetEnabled(rec->Kind != qkGroup && ListBox34->ItemIndex() >= 0);
+    Button25->SetEnabled(rec->Kind == qkFiledEntry);
+    Button26->SetEnabled(rec->Kind == qkQuest);
+    Button27->SetEnabled(rec->Kind != qkFiledEntry);
+}
+
+void TMainFrom::TreeView14Expanded(TObject* /*Sender*/, TTreeNode* Node) {
+    RecordOf(Node)->Expanded = true;
+}
+
+void TMainFrom::TreeView14Collapsed(TObject* /*Sender*/, TTreeNode* Node) {
+    RecordOf(Node)->Expanded = false;
+}
+
+void TMainFrom::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
+    if (MessageDlg(Cp1251("Записать данные на диск?"), mtConfirmation) == mrYes &&
+        !Quests->SaveData(DataFileName)) {
+        // The work could not be saved: stay open, so that the user can make room and save,
+        // or close again and answer No.
+        Action = caNone;
+    }
+}
+
+void TMainFrom::FormDestroy(TObject* /*Sender*/) {
+    delete Quests;
+    Quests = nullptr;
+}

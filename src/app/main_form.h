@@ -1,0 +1,98 @@
+#pragma once
+
+#include "forms/form.h"
+#include "forms/tree_view.h"
+#include "quest/quest_lst.h"
+
+class TButton;
+class TEdit;
+class TGroupBox;
+class TImageList;
+class TListBox;
+class TMemo;
+class TSpeedButton;
+
+// The program's window: the quest tree on the left, the commands in the middle, the journal
+// entries on the right, each view with a pane showing its selected record.
+class TMainFrom : public TForm {
+public:
+    TGroupBox* GroupBox1;
+    TGroupBox* GroupBox2;
+    TGroupBox* GroupBox3;
+    TListBox* ListBox34;
+    TEdit* Edit35;
+    TMemo* Memo36;
+    TEdit* Edit15;
+    TMemo* Memo16;
+    TMemo* Memo17;
+    TTreeView* TreeView14;
+    TSpeedButton* Button11;
+    TSpeedButton* Button12;
+    TSpeedButton* Button13;
+    TButton* Button21;
+    TButton* Button22;
+    TButton* Button27;
+    TButton* Button24;
+    TButton* Button25;
+    TButton* Button26;
+    TButton* Button29;
+    TButton* Button28;
+    TSpeedButton* Button31;
+    TSpeedButton* Button32;
+    TSpeedButton* Button33;
+    TMemo* Memo37;
+    TSpeedButton* Button10;
+    TSpeedButton* Button30;
+    TImageList* ImageList;
+
+    TMainFrom();
+
+    // The refresh routines: each fills its view's pane and sets the buttons that need a
+    // selection in that view.
+    void ListBox34Click(TObject* Sender);
+    void TreeView14Change(TObject* Sender, TTreeNode* Node);
+
+    void TreeView14Expanded(TObject* Sender, TTreeNode* Node);
+    void TreeView14Collapsed(TObject* Sender, TTreeNode* Node);
+    void TreeView14DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State,
+                            bool& Accept);
+    void TreeView14EndDrag(TObject* Sender, TObject* Target, int X, int Y);
+
+    void Button10Click(TObject* Sender);
+    void Button11Click(TObject* Sender);
+    void Button12Click(TObject* Sender);
+    void Button13Click(TObject* Sender);
+    void Button21Click(TObject* Sender);
+    void Button22Click(TObject* Sender);
+    void Button24Click(TObject* Sender);
+    void Button25Click(TObject* Sender);
+    void Button26Click(TObject* Sender);
+    void Button27Click(TObject* Sender);
+    void Button28Click(TObject* Sender);
+    void Button29Click(TObject* Sender);
+    void Button30Click(TObject* Sender);
+    void Button31Click(TObject* Sender);
+    void Button32Click(TObject* Sender);
+    void Button33Click(TObject* Sender);
+
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormDestroy(TObject* Sender);
+
+    // Read by tests and by the command handlers.
+    GQuestLst* Book() const { return Quests; }
+
+private:
+    ListFilter EntryFilter = 0;
+    ListFilter QuestFilter = 0;
+    GQuestLst* Quests = nullptr;
+
+    void CreateControls(); // the form description
+    void SetQuestFilter(ListFilter filter);
+    void SetEntryFilter(ListFilter filter);
+    void RebuildList();
+    void RebuildTree();
+    GQuestRec* TreeRecord() const;
+    GQuestRec* ListRecord() const;
+};
+
+extern TMainFrom* MainFrom;

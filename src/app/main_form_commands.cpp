@@ -1,0 +1,178 @@
+// The click handlers of the main window's buttons. None tests the selections it reads: the
+// enable rules let a button be pressed only while they exist and are of the right kinds.
+
+#include "app/edit_form.h"
+#include "app/main_form.h"
+#include "app/unit_texts.h"
+#include "app/view_fillers.h"
+#include "core/cp1251.h"
+#include "core/message_dlg.h"
+#include "forms/list_box.h"
+#include "forms/tree_view.h"
+
+void TMainFrom::SetQuestFilter(ListFilter filter) {
+    GQuestRec* remembered = TreeRecord();
+    QuestFilter = filter;
+    RebuildTree();
+    if (remembered != nullptr && remembered->Node != nullptr) {
+        TreeView14->SetSelected(remembered->Node);
+    }
+    TreeView14Change(nullptr, nullptr);
+}
+
+void TMainFrom::SetEntryFilter(ListFilter filter) {
+    EntryFilter = filter;
+    RebuildList();
+    ListBox34->SetItemIndex(0);
+    ListBox34Click(nullptr);
+}
+
+void TMainFrom::Button11Click(TObject* /*Sender*/) {
+    SetQuestFilter(0);
+}
+
+void TMainFrom::Button12Click(TObject* /*Sender*/) {
+    SetQuestFilter(1);
+}
+
+void TMainFrom::Button13Click(TObject* /*Sender*/) {
+    SetQuestFilter(2);
+}
+
+void TMainFrom::Button31Click(TObject* /*Sender*/) {
+    SetEntryFilter(0);
+}
+
+void TMainFrom::Button32Click(TObject* /*Sender*/) {
+    SetEntryFilter(1);
+}
+
+void TMainFrom::Button33Click(TObject* /*Sender*/) {
+    SetEntryFilter(2);
+}
+
+void TMainFrom::Button21Click(TObject* /*Sender*/) {
+    GQuestRec* group = nullptr;
+    if (EditQuestRec(group, emNewGroup) != mrOk) {
+        return;
+    }
+    ++Quests->LastId;
+    group->InsertNew(Quests->First, Quests->LastId);
+    RebuildTree();
+    TreeView14->SetSelected(group->Node);
+    TreeView14Change(nullptr, nullptr);
+}
+
+void TMainFrom::Button22Click(TObject* /*Sender*/) {
+    GQuestRec* group = TreeRecord();
+    if (group->Kind == qkFiledEntry) {
+        group = Quests->FindById(group->OwnerId);
+    }
+    if (group != nullptr && group->Kind == qkQuest) {
+        group = Quests->FindById(group->OwnerId);
+    }
+    if (group == nullptr || group->Kind != qkGroup) {
+        return; // only a damaged data file leaves a quest without its group
+    }
+    GQuestRec* quest = nullptr;
+    if (EditQuestRec(quest, emNewQuest) != mrOk) {
+        return;
+    }
+    ++Quests->LastId;
+    quest->InsertNew(Quests->First, Quests->LastId);
+    quest->AssignTo(group);
+    RebuildTree();
+    TreeView14Change(nullptr, quest->Node);
+}
+
+void TMainFrom::Button24Click(TObject* /*Sender*/) {
+    GQuestRec* entry = ListRecord();
+    entry->AssignTo(TreeRecord());
+    RebuildList();
+    ListBox34Click(nullptr);
+    RebuildTree();
+    TreeView14Change(nullptr, entry->Node);
+}
+
+void TMainFrom::Button25Click(TObject* /*Sender*/) {
+    TreeRecord()->Release();
+    RebuildList();
+    ListBox34Click(nullptr);
+    RebuildTree();
+    TreeView14Change(nullptr, nullptr);
+}
+
+void TMainFrom::Button26Click(TObject* /*Sender*/) {
+    GQuestRec* quest = TreeRecord();
+    quest->Done = !quest->Done;
+    RebuildTree();
+    TreeView14Change(nullptr, quest->Node);
+}
+
+void TMainFrom::Button27Click(TObject* /*Sender*/) {
+    GQuestRec* doomed = TreeRecord();
+    if (doomed->Kind == qkGroup) {
+        for (const GQuestRec* rec = Quests->First; rec != nullptr; rec = rec->Next) {
+            if (rec->OwnerId == doomed->Id) {
+                MessageDlg(Cp1251("Допускается удаление только пустой группы!"), mtError);
+                return;
+            }
+        }
+    } else if (doomed->Kind != qkQuest) {
+        return;
+    }
+    for (GQuestRec* rec = Quests->First; rec != nullptr; rec = rec->Next) {
+        if (rec->OwnerId == doomed->Id) {
+            rec->Release();
+        }
+    }
+    doomed->Unlink();
+    delete doomed;
+    RebuildList();
+    ListBox34Click(nullptr);
+    RebuildTree();
+    TreeView14Change(nullptr, nullptr);
+}
+
+void TMainFrom::Button10Click(TObject* /*Sender*/) {
+    GQuestRec* rec = TreeRecord();
+    EditMode mode = emEditGroup;
+    switch (rec->Kind) {
+    case qkGroup:
+        mode = emEditGroup;
+        break;
+    case qkQuest:
+        mode = emEditQuest;
+        break;
+    case qkFiledEntry:
+        mode = emEditEntry;
+        break;
+    default:
+        return;
+    }
+    if (EditQuestRec(rec, mode) == mrOk) {
+        RebuildTree();
+        TreeView14Change(nullptr, rec->Node);
+    }
+}
+
+void TMainFrom::Button30Click(TObject* /*Sender*/) {
+    GQuestRec* rec = ListRecord();
+    if (EditQuestRec(rec, emEditEntry) == mrOk) {
+        ListBox34Click(nullptr);
+    }
+}
+
+void TMainFrom::Button28Click(TObject* /*Sender*/) {
+    Quests->SaveData(DataFileName);
+}
+
+void TMainFrom::Button29Click(TObject* /*Sender*/) {
+    // Records may be destroyed here; both views are rebuilt before either is used again.
+    Quests->ReadJournal(JournalFileName);
+    RebuildList();
+    ListBox34->SetItemIndex(0);
+    ListBox34Click(nullptr);
+    RebuildTree();
+    TreeView14Change(nullptr, nullptr);
+}

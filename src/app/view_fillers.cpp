@@ -1,0 +1,99 @@
+#include "app/view_fillers.h"
+
+#include "forms/list_box.h"
+#include "forms/tree_view.h"
+
+#include <unordered_map>
+
+namespace {
+
+// Images of the tree's image list.
+enum TreeImage {
+    imGroupSelected = 0,
+    imGroup = 1,
+    imQuestSelected = 2,
+    imQuest = 3,
+    imDoneQuestSelected = 4,
+    imDoneQuest = 5,
+    imEntrySelected = 6,
+    imEntry = 7,
+};
+
+bool FilterShows(ListFilter filter, bool done) {
+    return done ? filter != 0 : filter != 1;
+}
+
+TTreeNode* AddNode(TTreeView* tree, TTreeNode* parent, GQuestRec* rec, int image,
+                   int selectedImage) {
+    TTreeNode* node = tree->AddChild(parent, rec->Text, rec);
+    node->SetImageIndex(image);
+    node->SetSelectedIndex(selectedImage);
+    rec->Node = node;
+    return node;
+}
+
+} // namespace
+
+GQuestRec* RecordOf(const TTreeNode* node) {
+    return static_cast<GQuestRec*>(node->Data());
+}
+
+void FillEntryList(const GQuestLst& book, TListBox* list, ListFilter filter) {
+    list->Clear();
+    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
+        if ((rec->Kind == qkFreeEntry && filter != 1) ||
+            (rec->Kind == qkFiledEntry && filter != 0)) {
+            list->AddItem(rec->Text, rec);
+        }
+    }
+}
+
+void FillQuestTree(const GQuestLst& book, TTreeView* tree, ListFilter filter) {
+    tree->Clear();
+    // The records by Id for this fill alone, each Id naming its first record as a walk from
+    // the head would find it. Every Node is cleared first, so that an owner the walk has not
+    // reached yet (only a damaged file puts one there) gives no node of an earlier fill.
+    std::unordered_map<std::uint32_t, GQuestRec*> byId;
+    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
+        rec->Node = nullptr;
+        byId.try_emplace(rec->Id, rec);
+    }
+    const auto find = [&byId](std::uint32_t id) -> GQuestRec* {
+        const auto it = byId.find(id);
+        return it != byId.end() ? it->second : nullptr;
+    };
+    const auto nodeOf = [&find](std::uint32_t id) -> TTreeNode* {
+        const GQuestRec* owner = find(id);
+        return owner != nullptr ? owner->Node : nullptr;
+    };
+
+    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
+        switch (rec->Kind) {
+        case qkGroup:
+            AddNode(tree, nullptr, rec, imGroup, imGroupSelected);
+            break;
+        case qkQuest:
+            if (FilterShows(filter, rec->Done)) {
+                AddNode(tree, nodeOf(rec->OwnerId), rec, rec->Done ? imDoneQuest : imQuest,
+                        rec->Done ? imDoneQuestSelected : imQuestSelected);
+            }
+            break;
+        case qkFiledEntry: {
+            // An entry whose quest is missing is shown at the top level under every filter.
+            const GQuestRec* quest = find(rec->OwnerId);
+            if (quest == nullptr || FilterShows(filter, quest->Done)) {
+                AddNode(tree, nodeOf(rec->OwnerId), rec, imEntry, imEntrySelected);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
+        if (rec->Node != nullptr && (rec->Kind == qkGroup || rec->Kind == qkQuest)) {
+            rec->Node->SetExpanded(rec->Expanded);
+        }
+    }
+}
