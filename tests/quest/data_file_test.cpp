@@ -1,6 +1,6 @@
 #include "core/message_dlg.h"
 #include "quest/quest_lst.h"
-#include "temp_dir.h"
+#include "common/temp_dir.h"
 
 #include <gtest/gtest.h>
 

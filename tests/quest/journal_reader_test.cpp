@@ -2,7 +2,7 @@
 #include "core/exceptions.h"
 #include "core/text_lines.h"
 #include "quest/quest_lst.h"
-#include "temp_dir.h"
+#include "common/temp_dir.h"
 
 #include <gtest/gtest.h>
 
