@@ -15,9 +15,10 @@ public:
     TBitBtnKind Kind() const { return kind_; }
     void SetCaption(const std::string& caption);
     std::string Caption() const;
+    // As a press by the user: OnClick, then the kind's modal result. Nothing while disabled.
+    void Click();
     TNotifyEvent OnClick;
 
 private:
-    void Pressed();
     TBitBtnKind kind_ = bkCustom;
 };

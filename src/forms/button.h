@@ -9,5 +9,6 @@ public:
     explicit TButton(TWinControl* parent);
     void SetCaption(const std::string& caption);
     std::string Caption() const;
+    void Click(); // as a press by the user
     TNotifyEvent OnClick;
 };

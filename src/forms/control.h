@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class TForm;
 class TWinControl;
 
 // A control wraps one widget. It is created with its parent container, which owns it and
@@ -34,13 +35,20 @@ public:
     void SetFocus();
     bool Focused() const;
 
+    // The form the control stands on, or nullptr.
+    TForm* Form() const;
+
 protected:
     // widget becomes a child of the parent's widget; the control owns it.
     TControl(TWinControl* parent, QWidget* widget);
 
 private:
+    friend class TWinControl;
+    void ShowHint(bool show);
+
     TWinControl* parent_;
     QPointer<QWidget> widget_;
+    std::string hint_;
 };
 
 // A control that holds other controls.
@@ -55,6 +63,7 @@ protected:
 
     // Puts the window's whole tab chain in the order the containers' tab lists give.
     void ApplyTabOrder();
+    void ShowHints(bool show);
 
 private:
     friend class TControl;

@@ -35,6 +35,7 @@ public:
     void SetBorderStyle(TFormBorderStyle style, int borderIcons);
     void SetColor(TColor color);
     void SetShowHint(bool show);
+    bool ShowHint() const { return showHint_; }
     void SetIcon(const QIcon& icon);
     void SetActiveControl(TControl* control); // focused when the form is shown
     void Show();
@@ -55,10 +56,13 @@ private:
     // The window system asks to close: true when the window may close.
     bool QueryClose();
     void ApplyWindowFlags();
+    void Activate();
+    void PressKindButton(int kind); // the enabled TBitBtn of that kind, if any
 
     TFormBorderStyle borderStyle_ = bsSingle;
     int borderIcons_ = biSystemMenu | biMinimize | biMaximize;
     TControl* activeControl_ = nullptr;
+    bool showHint_ = false;
     int modalResult_ = 0;
     QEventLoop* modalLoop_ = nullptr;
 };

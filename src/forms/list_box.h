@@ -11,6 +11,7 @@ class ListWidget;
 class TListBox : public TControl {
 public:
     explicit TListBox(TWinControl* parent);
+    ~TListBox() override;
     void SetItemHeight(int height);
     void Clear();
     void AddItem(const std::string& text, void* data);

@@ -20,9 +20,10 @@ public:
     // numGlyphs 2: the left half is shown while enabled, the right half while disabled. The
     // bottom-left pixel's colour is transparent.
     void SetGlyph(const QPixmap& glyph, int numGlyphs);
+    // As a press by the user.
+    void Click();
     TNotifyEvent OnClick;
 
 private:
-    void Pressed();
     int groupIndex_ = 0;
 };

@@ -3,6 +3,8 @@
 #include "forms/control.h"
 #include "forms/tree_node.h"
 
+#include <QPoint>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 
 class QTreeWidgetItem;
 class TImageList;
+class TreeStyle;
 class TreeWidget;
 
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
@@ -44,7 +47,10 @@ public:
     void SetSelected(TTreeNode* node);
     // The node whose row holds the point (viewport coordinates), across the row's width.
     TTreeNode* GetNodeAt(int x, int y) const;
+    TDragMode DragMode() const { return dragMode_; }
     bool Dragging() const;
+    // The node highlighted as the place of a drop while a drag lasts, or nullptr.
+    TTreeNode* DropTarget() const;
 
     std::function<void(TObject*Sender, TTreeNode*Node)> OnChange, OnExpanded, OnCollapsed;
     std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State,
@@ -60,13 +66,18 @@ private:
     QPixmap ImageAt(int index) const;
     void RaiseExpanded(TTreeNode* node, bool expanded);
     void SetNodeExpanded(TTreeNode* node, bool expanded);
-    void UserCurrentChanged(QTreeWidgetItem* item);
+    void UserSelectionChanged();
+    void UserExpanded(QTreeWidgetItem* item, bool expanded);
+    bool RaiseDragOver(QPoint pos, TDragState state); // Accept
+    void RaiseEndDrag(bool dropped, QPoint pos);
 
+    TreeStyle* style_;
     TImageList* images_ = nullptr;
     TImageList* stateImages_ = nullptr;
     TDragMode dragMode_ = dmManual;
     TTreeNode* selected_ = nullptr;
-    bool quiet_ = false; // while the layer itself changes the widget
+    bool quiet_ = false;      // while the layer itself changes the widget
+    unsigned generation_ = 0; // counts the clears
     std::vector<std::unique_ptr<TTreeNode>> nodes_;
     std::vector<TTreeNode*> top_;
     std::unordered_map<const QTreeWidgetItem*, TTreeNode*> byItem_;

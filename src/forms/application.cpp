@@ -1,0 +1,75 @@
+#include "forms/application.h"
+
+#include "core/message_dlg.h"
+#include "forms/form.h"
+#include "forms/message_box.h"
+#include "forms/qt_text.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The layout's 11-pixel sans serif at the width it was designed for.
+QFont ControlFont() {
+    QFont font;
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed"))) {
+        font.setFamily(QStringLiteral("DejaVu Sans Condensed"));
+    } else {
+        font.setFamily(QStringLiteral("DejaVu Sans"));
+        font.setStretch(87);
+    }
+    font.setPixelSize(11);
+    return font;
+}
+
+} // namespace
+
+// Outside any namespace: the macro declares the resource's initialiser where it stands.
+static void InitResources() { Q_INIT_RESOURCE(forms_images); }
+
+TApplication::TApplication(int& argc, char** argv)
+    : app_(std::make_unique<QApplication>(argc, argv)) {
+    InitResources();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(ControlFont());
+    SetMessageDlgHandler(ShowMessageBox);
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    SetMessageDlgHandler(nullptr);
+    if (Application == this) {
+        Application = nullptr;
+    }
+}
+
+void TApplication::SetTitle(const std::string& title) {
+    title_ = title;
+    QCoreApplication::setApplicationName(ToQString(title));
+}
+
+void TApplication::AddForm(TForm* form) {
+    if (mainForm_ == nullptr) {
+        mainForm_ = form;
+    }
+}
+
+void TApplication::Run() {
+    if (mainForm_ == nullptr) {
+        return;
+    }
+    mainForm_->Show();
+    if (mainForm_->Visible()) {
+        QApplication::exec();
+    }
+    mainForm_->Free();
+    mainForm_ = nullptr;
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    ShowErrorBox(title_, e.what());
+}

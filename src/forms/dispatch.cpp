@@ -1,0 +1,30 @@
+#include "forms/dispatch.h"
+
+#include "core/exceptions.h"
+#include "forms/application.h"
+
+#include <cstdio>
+
+namespace {
+
+void Show(const std::exception& e) {
+    if (Application != nullptr) {
+        Application->ShowException(e);
+    } else {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+} // namespace
+
+bool Dispatch(const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        Show(e);
+    } catch (...) {
+        Show(Exception("Unknown exception"));
+    }
+    return false;
+}

@@ -1,0 +1,32 @@
+#include "forms/edit.h"
+
+#include "forms/palette.h"
+#include "forms/qt_text.h"
+
+#include <QLineEdit>
+
+namespace {
+
+QLineEdit* Line(QWidget* widget) {
+    return static_cast<QLineEdit*>(widget);
+}
+
+} // namespace
+
+TEdit::TEdit(TWinControl* parent) : TControl(parent, new QLineEdit) {}
+
+void TEdit::SetText(const std::string& text) {
+    Line(Widget())->setText(ToQString(text));
+}
+
+std::string TEdit::Text() const {
+    return FromQString(Line(Widget())->text());
+}
+
+void TEdit::SetReadOnly(bool readOnly) {
+    Line(Widget())->setReadOnly(readOnly);
+}
+
+void TEdit::SetColor(TColor color) {
+    SetBaseColor(Widget(), color);
+}

@@ -1,0 +1,133 @@
+#include "forms/list_box.h"
+
+#include "core/exceptions.h"
+#include "forms/dispatch.h"
+#include "forms/item_height_delegate.h"
+#include "forms/list_widget.h"
+#include "forms/qt_text.h"
+
+#include <QMouseEvent>
+
+void ListWidget::focusInEvent(QFocusEvent* event) {
+    // QAbstractItemView would make the first item current here.
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ListWidget::mousePressEvent(QMouseEvent* event) {
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags ListWidget::selectionCommand(const QModelIndex& index,
+                                                                 const QEvent* event) const {
+    const auto flags = QListWidget::selectionCommand(index, event);
+    if (!index.isValid() ||
+        (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))) {
+        return QItemSelectionModel::NoUpdate;
+    }
+    return flags;
+}
+
+namespace {
+
+void* DataOf(const QListWidgetItem* item) {
+    return reinterpret_cast<void*>(item->data(Qt::UserRole).value<quintptr>());
+}
+
+} // namespace
+
+TListBox::TListBox(TWinControl* parent) : TControl(parent, new ListWidget(this)) {
+    ListWidget* list = List();
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled(false);
+    list->setUniformItemSizes(true);
+    list->setDragEnabled(false);
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] { UserChanged(); });
+}
+
+TListBox::~TListBox() {
+    List()->Detach();
+    List()->disconnect();
+}
+
+ListWidget* TListBox::List() const {
+    return static_cast<ListWidget*>(Widget());
+}
+
+void TListBox::SetItemHeight(int height) {
+    List()->setItemDelegate(new ItemHeightDelegate(height, List()));
+}
+
+void TListBox::Clear() {
+    programChange_ = true;
+    List()->clear();
+    programChange_ = false;
+    lastIndex_ = -1;
+}
+
+void TListBox::AddItem(const std::string& text, void* data) {
+    auto* item = new QListWidgetItem(ToQString(text));
+    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    programChange_ = true;
+    List()->addItem(item);
+    programChange_ = false;
+}
+
+int TListBox::Count() const {
+    return List()->count();
+}
+
+int TListBox::ItemIndex() const {
+    const QList<QListWidgetItem*> selected = List()->selectedItems();
+    return selected.isEmpty() ? -1 : List()->row(selected.front());
+}
+
+void TListBox::SetItemIndex(int index) {
+    ListWidget* list = List();
+    programChange_ = true;
+    if (index >= 0 && index < list->count()) {
+        list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        list->scrollToItem(list->item(index));
+    } else {
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+    }
+    programChange_ = false;
+    lastIndex_ = ItemIndex();
+}
+
+void* TListBox::Object(int index) const {
+    const QListWidgetItem* item = List()->item(index);
+    if (item == nullptr) {
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    }
+    return DataOf(item);
+}
+
+std::string TListBox::Item(int index) const {
+    const QListWidgetItem* item = List()->item(index);
+    if (item == nullptr) {
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    }
+    return FromQString(item->text());
+}
+
+void TListBox::UserChanged() {
+    if (programChange_) {
+        return;
+    }
+    const int index = ItemIndex();
+    if (index == lastIndex_) {
+        return;
+    }
+    lastIndex_ = index;
+    Dispatch([this] {
+        if (OnClick) {
+            OnClick(this);
+        }
+    });
+}

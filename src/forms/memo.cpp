@@ -1,0 +1,70 @@
+#include "forms/memo.h"
+
+#include "forms/dispatch.h"
+#include "forms/palette.h"
+#include "forms/qt_text.h"
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+namespace {
+
+QPlainTextEdit* Editor(QWidget* widget) {
+    return static_cast<QPlainTextEdit*>(widget);
+}
+
+} // namespace
+
+TMemo::TMemo(TWinControl* parent) : TControl(parent, new QPlainTextEdit) {
+    QPlainTextEdit* editor = Editor(Widget());
+    editor->setTabChangesFocus(true);
+    editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QObject::connect(editor, &QPlainTextEdit::textChanged, Widget(), [this] {
+        Dispatch([this] {
+            if (OnChange) {
+                OnChange(this);
+            }
+        });
+    });
+}
+
+void TMemo::SetText(const std::string& text) {
+    QString lines = ToQString(text);
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    Editor(Widget())->setPlainText(lines);
+}
+
+std::string TMemo::Text() const {
+    // The raw text keeps the no-break space that toPlainText() turns into a plain one.
+    QString raw = Editor(Widget())->document()->toRawText();
+    raw.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(raw.size()));
+    bool first = true;
+    for (const QString& line : raw.split(QChar::ParagraphSeparator)) {
+        if (!first) {
+            text += "\r\n";
+        }
+        first = false;
+        text += FromQString(line);
+    }
+    return text;
+}
+
+void TMemo::SetReadOnly(bool readOnly) {
+    QPlainTextEdit* editor = Editor(Widget());
+    editor->setReadOnly(readOnly);
+    if (readOnly) {
+        editor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+}
+
+void TMemo::SetColor(TColor color) {
+    SetBaseColor(Widget(), color);
+}
+
+void TMemo::SetScrollBars(TScrollStyle style) {
+    Editor(Widget())->setVerticalScrollBarPolicy(style == ssVertical ? Qt::ScrollBarAlwaysOn
+                                                                     : Qt::ScrollBarAlwaysOff);
+}

@@ -1,0 +1,279 @@
+#include "forms/tree_view.h"
+
+#include "core/exceptions.h"
+#include "forms/dispatch.h"
+#include "forms/image_list.h"
+#include "forms/qt_text.h"
+#include "forms/tree_style.h"
+#include "forms/tree_widget.h"
+
+#include <QApplication>
+#include <QHeaderView>
+
+TTreeView::TTreeView(TWinControl* parent)
+    : TControl(parent, new TreeWidget(this)), style_(new TreeStyle) {
+    TreeWidget* tree = Tree();
+    tree->setStyle(style_);
+    tree->setColumnCount(1);
+    tree->header()->hide();
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setDragEnabled(false);
+    tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+    tree->setAcceptDrops(false);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setAutoExpandDelay(-1);
+    QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree,
+                     [this] { UserSelectionChanged(); });
+    QObject::connect(tree, &QTreeWidget::itemExpanded, tree,
+                     [this](QTreeWidgetItem* item) { UserExpanded(item, true); });
+    QObject::connect(tree, &QTreeWidget::itemCollapsed, tree,
+                     [this](QTreeWidgetItem* item) { UserExpanded(item, false); });
+}
+
+TTreeView::~TTreeView() {
+    quiet_ = true;
+    Tree()->disconnect();
+    Tree()->Detach();
+    // The widget still uses the style until it is deleted, right after this.
+    style_->deleteLater();
+}
+
+TreeWidget* TTreeView::Tree() const {
+    return static_cast<TreeWidget*>(Widget());
+}
+
+void TTreeView::SetImages(TImageList* images) {
+    images_ = images;
+    if (images != nullptr) {
+        Tree()->setIconSize(QSize(images->Width(), images->Height()));
+    }
+    for (const auto& node : nodes_) {
+        node->UpdateIcon();
+    }
+}
+
+void TTreeView::SetStateImages(TImageList* images) {
+    // No node carries a state image index, so these are never drawn.
+    stateImages_ = images;
+}
+
+void TTreeView::SetIndent(int indent) {
+    Tree()->setIndentation(indent);
+}
+
+void TTreeView::SetReadOnly(bool readOnly) {
+    Tree()->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                                     : QAbstractItemView::EditKeyPressed |
+                                           QAbstractItemView::SelectedClicked);
+}
+
+void TTreeView::SetHideSelection(bool hide) {
+    QPalette palette = Tree()->palette();
+    const QPalette standard = QApplication::palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setBrush(QPalette::Inactive, role,
+                         hide ? standard.brush(QPalette::Inactive, role)
+                              : standard.brush(QPalette::Active, role));
+    }
+    Tree()->setPalette(palette);
+}
+
+void TTreeView::SetDragMode(TDragMode mode) {
+    dragMode_ = mode;
+}
+
+void TTreeView::SetShowLines(bool show) {
+    style_->SetShowLines(show);
+    Tree()->viewport()->update();
+}
+
+void TTreeView::SetShowButtons(bool show) {
+    style_->SetShowButtons(show);
+    Tree()->viewport()->update();
+}
+
+void TTreeView::SetShowRoot(bool show) {
+    Tree()->setRootIsDecorated(show);
+}
+
+void TTreeView::Clear() {
+    // Qt reports the old current node going away; the records behind the nodes may be gone.
+    quiet_ = true;
+    Tree()->ForgetNodes();
+    Tree()->clear();
+    quiet_ = false;
+    ++generation_;
+    selected_ = nullptr;
+    byItem_.clear();
+    top_.clear();
+    nodes_.clear();
+}
+
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void* data) {
+    auto* item = new QTreeWidgetItem(QStringList{ToQString(text)});
+    quiet_ = true;
+    if (parent != nullptr) {
+        parent->item_->addChild(item);
+    } else {
+        Tree()->addTopLevelItem(item);
+    }
+    quiet_ = false;
+    nodes_.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, item, data)));
+    TTreeNode* node = nodes_.back().get();
+    byItem_[item] = node;
+    (parent != nullptr ? parent->children_ : top_).push_back(node);
+    node->UpdateIcon();
+    return node;
+}
+
+int TTreeView::Count() const {
+    return static_cast<int>(top_.size());
+}
+
+TTreeNode* TTreeView::TopItem(int index) const {
+    if (index < 0 || index >= Count()) {
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    }
+    return top_[static_cast<std::size_t>(index)];
+}
+
+void TTreeView::SetSelected(TTreeNode* node) {
+    if (node == selected_) {
+        return;
+    }
+    TreeWidget* tree = Tree();
+    if (node != nullptr) {
+        const unsigned generation = generation_;
+        std::vector<TTreeNode*> ancestors;
+        for (TTreeNode* above = node->parent_; above != nullptr; above = above->parent_) {
+            ancestors.push_back(above);
+        }
+        for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+            if (!(*it)->Expanded()) {
+                SetNodeExpanded(*it, true);
+            }
+        }
+        // A handler of those events may have rebuilt the tree.
+        if (generation != generation_) {
+            return;
+        }
+    }
+    quiet_ = true;
+    if (node != nullptr) {
+        tree->setCurrentItem(node->item_, 0, QItemSelectionModel::ClearAndSelect);
+        tree->scrollToItem(node->item_);
+    } else {
+        tree->clearSelection();
+        tree->setCurrentItem(nullptr);
+    }
+    quiet_ = false;
+    selected_ = node;
+    Dispatch([this, node] {
+        if (OnChange) {
+            OnChange(this, node);
+        }
+    });
+}
+
+TTreeNode* TTreeView::GetNodeAt(int x, int y) const {
+    const QWidget* viewport = Tree()->viewport();
+    if (x < 0 || x >= viewport->width() || y < 0 || y >= viewport->height()) {
+        return nullptr;
+    }
+    // The row counts across its whole width, the indent and the free space included.
+    const QModelIndex index = Tree()->indexAt(QPoint(0, y));
+    if (!index.isValid()) {
+        return nullptr;
+    }
+    return NodeOf(Tree()->itemFromIndex(index));
+}
+
+bool TTreeView::Dragging() const {
+    return Tree()->Dragging();
+}
+
+TTreeNode* TTreeView::DropTarget() const {
+    return NodeOf(Tree()->DropTarget());
+}
+
+TTreeNode* TTreeView::NodeOf(const QTreeWidgetItem* item) const {
+    if (item == nullptr) {
+        return nullptr;
+    }
+    const auto found = byItem_.find(item);
+    return found == byItem_.end() ? nullptr : found->second;
+}
+
+QPixmap TTreeView::ImageAt(int index) const {
+    return images_ != nullptr ? images_->Image(index) : QPixmap();
+}
+
+void TTreeView::RaiseExpanded(TTreeNode* node, bool expanded) {
+    const auto& handler = expanded ? OnExpanded : OnCollapsed;
+    Dispatch([this, node, &handler] {
+        if (handler) {
+            handler(this, node);
+        }
+    });
+}
+
+void TTreeView::SetNodeExpanded(TTreeNode* node, bool expanded) {
+    if (!node->HasChildren()) {
+        return;
+    }
+    QTreeWidgetItem* item = node->item_;
+    const unsigned generation = generation_;
+    RaiseExpanded(node, expanded);
+    // A handler may have rebuilt the tree.
+    if (generation != generation_) {
+        return;
+    }
+    quiet_ = true;
+    item->setExpanded(expanded);
+    quiet_ = false;
+}
+
+void TTreeView::UserSelectionChanged() {
+    if (quiet_) {
+        return;
+    }
+    const QList<QTreeWidgetItem*> items = Tree()->selectedItems();
+    TTreeNode* node = items.isEmpty() ? nullptr : NodeOf(items.front());
+    if (node == selected_) {
+        return;
+    }
+    selected_ = node;
+    Dispatch([this, node] {
+        if (OnChange) {
+            OnChange(this, node);
+        }
+    });
+}
+
+void TTreeView::UserExpanded(QTreeWidgetItem* item, bool expanded) {
+    if (quiet_) {
+        return;
+    }
+    TTreeNode* node = NodeOf(item);
+    if (node != nullptr && node->HasChildren()) {
+        RaiseExpanded(node, expanded);
+    }
+}
+
+bool TTreeView::RaiseDragOver(QPoint pos, TDragState state) {
+    bool accept = static_cast<bool>(OnDragOver);
+    const bool completed = Dispatch([this, pos, state, &accept] {
+        if (OnDragOver) {
+            OnDragOver(this, this, pos.x(), pos.y(), state, accept);
+        }
+    });
+    return completed && accept;
+}
+
+void TTreeView::RaiseEndDrag(bool dropped, QPoint pos) {
+    Dispatch([this, dropped, pos] {
+        if (OnEndDrag) {
+            OnEndDrag(this, dropped ? this : nullptr, pos.x(), pos.y());
+        }
+    });
+}
