@@ -1,0 +1,214 @@
+#include "forms/edit.h"
+#include "forms/image_list.h"
+#include "tree_fixture.h"
+
+#include <QImage>
+#include <QTest>
+
+using Log = std::vector<std::string>;
+
+namespace {
+
+TEST_F(TreeFixture, setExpanded_onNodeWithoutChildren_doesNothing) {
+    TTreeNode* leaf = Add(nullptr, "leaf");
+    leaf->SetExpanded(true);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(leaf->Expanded());
+    // Qt would have kept the flag and opened the node once it got a child.
+    Add(leaf, "child");
+    EXPECT_FALSE(leaf->Expanded());
+}
+
+struct ExpandCase {
+    bool openBefore;
+    bool open;
+    const char* event;
+};
+
+class TreeExpandTest : public TreeFixture, public ::testing::WithParamInterface<ExpandCase> {};
+
+TEST_P(TreeExpandTest, setExpanded_raisesEventFirstEvenWithoutChange) {
+    const ExpandCase c = GetParam();
+    TTreeNode* group = Add(nullptr, "group");
+    Add(group, "quest");
+    group->SetExpanded(c.openBefore);
+    log.clear();
+
+    group->SetExpanded(c.open);
+
+    EXPECT_EQ(log, Log{c.event});
+    EXPECT_EQ(group->Expanded(), c.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TreeExpandTest,
+                         ::testing::Values(ExpandCase{false, true, "expanded group"},
+                                           ExpandCase{true, true, "expanded group (was open)"},
+                                           ExpandCase{true, false, "collapsed group"},
+                                           ExpandCase{false, false,
+                                                      "collapsed group (was closed)"}));
+
+TEST_F(TreeFixture, userOpensAndClosesBranch_byMouseAndKeyboard_raisesEvents) {
+    TTreeNode* group = Add(nullptr, "group");
+    Add(group, "quest");
+    Add(nullptr, "leaf");
+    ShowForm();
+    const QRect row = Widget()->visualItemRect(Widget()->topLevelItem(0));
+    const QPoint button(row.left() - Widget()->indentation() / 2, row.center().y());
+
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, button);
+    EXPECT_TRUE(group->Expanded());
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, button);
+    EXPECT_FALSE(group->Expanded());
+    tree->SetSelected(group);
+    QTest::keyClick(Widget(), Qt::Key_Right);
+    QTest::keyClick(Widget(), Qt::Key_Left);
+
+    EXPECT_EQ(log, (Log{"expanded group (was open)", "collapsed group (was closed)", "change group",
+                        "expanded group (was open)", "collapsed group (was closed)"}));
+}
+
+class TreeSelectTest : public TreeFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TreeSelectTest, setSelected_opensClosedAncestorsThenRaisesChange) {
+    TTreeNode* group = Add(nullptr, "group");
+    TTreeNode* quest = Add(group, "quest");
+    TTreeNode* entry = Add(quest, "entry");
+    Add(quest, "other");
+    if (GetParam()) {
+        ShowForm();
+    }
+
+    tree->SetSelected(entry);
+
+    EXPECT_EQ(log, (Log{"expanded group", "expanded quest", "change entry"}));
+    EXPECT_TRUE(group->Expanded());
+    EXPECT_TRUE(quest->Expanded());
+    EXPECT_EQ(tree->Selected(), entry);
+    EXPECT_TRUE(entry->Selected());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShownAndHidden, TreeSelectTest, ::testing::Bool());
+
+TEST_F(TreeFixture, setSelected_ofSelectedNode_raisesNothing) {
+    TTreeNode* a = Add(nullptr, "a");
+    tree->SetSelected(a);
+    log.clear();
+    // The change handler selecting its own node again must come to rest.
+    tree->OnChange = [this](TObject*, TTreeNode* node) {
+        log.push_back("change " + Name(node));
+        tree->SetSelected(node);
+    };
+    tree->SetSelected(a);
+    EXPECT_TRUE(log.empty());
+    TTreeNode* b = Add(nullptr, "b");
+    tree->SetSelected(b);
+    EXPECT_EQ(log, Log{"change b"});
+    tree->SetSelected(nullptr);
+    EXPECT_EQ(log, (Log{"change b", "change none"}));
+}
+
+TEST_F(TreeFixture, clearAndRefill_raisesNothing_andFocusSelectsNothing) {
+    ShowForm();
+    tree->SetSelected(Add(nullptr, "old"));
+    log.clear();
+    tree->OnChange = [this](TObject*, TTreeNode* node) {
+        // The records behind the old nodes may be gone: no event may carry one.
+        ADD_FAILURE() << "change " << Name(node);
+    };
+
+    tree->Clear();
+    Add(nullptr, "first");
+    Add(nullptr, "second");
+    tree->SetFocus();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(Widget()->hasFocus());
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Count(), 2);
+}
+
+TEST_F(TreeFixture, destroyingTree_raisesNothing) {
+    ShowForm();
+    TTreeNode* group = Add(nullptr, "group");
+    tree->SetSelected(Add(group, "quest"));
+    tree->SetFocus();
+    log.clear();
+    form.reset();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TreeFixture, userSelects_byMouseAndKeyboard_raisesChange) {
+    TTreeNode* a = Add(nullptr, "a");
+    TTreeNode* b = Add(nullptr, "b");
+    ShowForm();
+
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(a));
+    QTest::keyClick(Widget(), Qt::Key_Down);
+    EXPECT_EQ(tree->Selected(), b);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(b));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(b));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(10, 280)); // below the rows
+
+    EXPECT_EQ(log, (Log{"change a", "change b"}));
+    EXPECT_EQ(tree->Selected(), b);
+}
+
+TEST_F(TreeFixture, getNodeAt_coversWholeRow_andNothingBelow) {
+    TTreeNode* group = Add(nullptr, "group");
+    TTreeNode* quest = Add(group, "quest");
+    group->SetExpanded(true);
+    ShowForm();
+    const int y = RowPoint(quest).y();
+
+    for (const int x : {0, 5, 25, RowPoint(quest).x(), 290}) {
+        EXPECT_EQ(tree->GetNodeAt(x, y), quest) << "x " << x;
+    }
+    EXPECT_EQ(tree->GetNodeAt(5, RowPoint(group).y()), group);
+    EXPECT_EQ(tree->GetNodeAt(5, 250), nullptr);
+}
+
+int CountPixels(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A 16 x 16 image whose left half is transparent.
+QPixmap HalfImage(QColor colour) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 8; x < 16; ++x) {
+            image.setPixelColor(x, y, colour);
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+TEST_F(TreeFixture, nodeImages_followSelection_andKeepTransparency) {
+    TImageList images(16, 16);
+    images.Add(HalfImage(QColor(255, 0, 0)));
+    images.Add(HalfImage(QColor(0, 0, 255)));
+    tree->SetImages(&images);
+    TTreeNode* node = Add(nullptr, "node");
+    node->SetImageIndex(0);
+    node->SetSelectedIndex(1);
+    ShowForm();
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+
+    QImage shot = Viewport()->grab().toImage();
+    EXPECT_EQ(CountPixels(shot, red), 8 * 16);
+    EXPECT_EQ(CountPixels(shot, blue), 0);
+
+    tree->SetSelected(node);
+    shot = Viewport()->grab().toImage();
+    EXPECT_EQ(CountPixels(shot, red), 0);
+    EXPECT_EQ(CountPixels(shot, blue), 8 * 16);
+}
+
+} // namespace
