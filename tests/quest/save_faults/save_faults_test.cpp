@@ -1,0 +1,377 @@
+// Saving under faults, made to happen for real: read-only files and folders, a full disk,
+// a write that fails at any point, a process killed at any moment of a save.
+
+#include "common/temp_dir.h"
+#include "core/cp1251.h"
+#include "core/message_dlg.h"
+#include "quest/data_io.h"
+#include "quest/quest_lst.h"
+#include "quest/safe_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCannotCreate = Cp1251("Не могу создать файл для записи");
+const std::string kWriteFailed = Cp1251("Ошибка записи файла данных");
+
+// A book of a group, a quest and `entries` journal entries, each entry's text `textSize`
+// bytes long; `tag` makes the texts of one book differ from another's.
+std::unique_ptr<GQuestLst> MakeBook(int entries, std::size_t textSize, char tag) {
+    auto book = std::make_unique<GQuestLst>();
+    auto* group = new GQuestRec("", Cp1251("Группа ") + tag, qkGroup);
+    group->InsertNew(book->First, ++book->LastId);
+    auto* quest = new GQuestRec("", Cp1251("Квест ") + tag, qkQuest);
+    quest->InsertNew(book->First, ++book->LastId);
+    quest->AssignTo(group);
+    for (int i = 0; i < entries; ++i) {
+        std::string text = std::to_string(i) + tag;
+        text.resize(textSize, tag);
+        auto* entry = new GQuestRec("day " + std::to_string(i), text, qkFreeEntry);
+        entry->InsertNew(book->First, ++book->LastId);
+        if (i % 2 == 0) {
+            entry->AssignTo(quest);
+        }
+    }
+    return book;
+}
+
+std::string BytesOf(const GQuestLst& book) {
+    DataWriter out;
+    for (const GQuestRec* r = book.First; r != nullptr; r = r->Next) {
+        r->WriteTo(out);
+    }
+    return out.Bytes();
+}
+
+std::vector<std::string> FilesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A small tmpfs mounted on a folder for one test, unmounted afterwards. Mounting needs
+// root (or the capability) and a system that allows it; where it cannot, Mounted() says so
+// and Why() tells the reason.
+class Tmpfs {
+public:
+    Tmpfs(const fs::path& at, const std::string& options) : at_(at) {
+        fs::create_directories(at_);
+        if (::mount("tmpfs", at_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+            mounted_ = true;
+        } else {
+            why_ = "cannot mount a tmpfs here (" + std::string(std::strerror(errno)) +
+                   "): run the tests as root where mounting is allowed";
+        }
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    ~Tmpfs() {
+        if (mounted_) {
+            ::umount2(at_.c_str(), MNT_DETACH);
+        }
+    }
+    bool Mounted() const { return mounted_; }
+    const std::string& Why() const { return why_; }
+    bool RemountReadOnly() {
+        return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+class SaveFaults : public testing::Test {
+protected:
+    TempDir dir;
+    std::string dat = dir.File("TOLVANE.DAT");
+    std::vector<std::string> shown;
+    std::unique_ptr<GQuestLst> oldBook = MakeBook(3, 20, 'o');
+    std::unique_ptr<GQuestLst> newBook = MakeBook(40, 200, 'n');
+
+    void SetUp() override {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType type) {
+            EXPECT_EQ(type, mtError);
+            shown.push_back(text);
+            return mrOk;
+        });
+    }
+    void TearDown() override {
+        SetWriteFunction(::write);
+        SetMessageDlgHandler(nullptr);
+    }
+
+    // Saving book over path fails with message and leaves the old file as it was, with
+    // nothing new in its folder.
+    void ExpectFailedSaveKeepsOldFile(GQuestLst& book, const std::string& path,
+                                      const std::string& message) {
+        const std::string before = ReadBytes(path);
+        const std::vector<std::string> filesBefore = FilesIn(fs::path(path).parent_path());
+        shown.clear();
+        EXPECT_FALSE(book.SaveData(path));
+        EXPECT_EQ(shown, std::vector<std::string>{message});
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(FilesIn(fs::path(path).parent_path()), filesBefore) << "a new file was left";
+    }
+};
+
+TEST_F(SaveFaults, readOnlyDataFile_isNotReplacedEvenForRoot) {
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    fs::permissions(dat, fs::perms(0444));
+    ExpectFailedSaveKeepsOldFile(*newBook, dat, kCannotCreate);
+}
+
+TEST_F(SaveFaults, missingFolder_cannotCreate) {
+    shown.clear();
+    EXPECT_FALSE(newBook->SaveData(dir.File("no-such-folder/TOLVANE.DAT")));
+    EXPECT_EQ(shown, std::vector<std::string>{kCannotCreate});
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST_F(SaveFaults, readOnlyFolder_cannotCreate) {
+    Tmpfs fsys(dir.Path() / "ro", "size=1m");
+    if (!fsys.Mounted()) {
+        GTEST_SKIP() << fsys.Why();
+    }
+    const std::string path = (dir.Path() / "ro" / "TOLVANE.DAT").string();
+    ASSERT_TRUE(oldBook->SaveData(path));
+    ASSERT_TRUE(fsys.RemountReadOnly()) << std::strerror(errno);
+    ExpectFailedSaveKeepsOldFile(*newBook, path, kCannotCreate);
+}
+
+TEST_F(SaveFaults, fullDisk_keepsOldFileAndLeavesNoNewOne) {
+    Tmpfs fsys(dir.Path() / "small", "size=64k");
+    if (!fsys.Mounted()) {
+        GTEST_SKIP() << fsys.Why();
+    }
+    const std::string path = (dir.Path() / "small" / "TOLVANE.DAT").string();
+    ASSERT_TRUE(oldBook->SaveData(path));
+    const std::unique_ptr<GQuestLst> big = MakeBook(400, 200, 'b');
+    ASSERT_GT(BytesOf(*big).size(), 64u * 1024u) << "the new book must not fit";
+    ExpectFailedSaveKeepsOldFile(*big, path, kWriteFailed);
+}
+
+// A seam that writes at most kBytesPerWrite bytes a call, so that one save takes many calls.
+constexpr std::size_t kBytesPerWrite = 512;
+
+ssize_t ShortWrite(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, std::min(size, kBytesPerWrite));
+}
+
+int WritesOfANewBookSave() {
+    const std::size_t size = BytesOf(*MakeBook(40, 200, 'n')).size();
+    return static_cast<int>((size + kBytesPerWrite - 1) / kBytesPerWrite);
+}
+
+class FailingNthWrite : public SaveFaults, public testing::WithParamInterface<int> {};
+
+TEST_P(FailingNthWrite, keepsOldFileAndReportsWriteError) {
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    const int failAt = GetParam();
+    int calls = 0;
+    SetWriteFunction([&](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (++calls == failAt) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ShortWrite(fd, data, size);
+    });
+    ExpectFailedSaveKeepsOldFile(*newBook, dat, kWriteFailed);
+    EXPECT_EQ(calls, failAt) << "the save went on writing after a failed write";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriteOfASave, FailingNthWrite,
+                         testing::Range(1, WritesOfANewBookSave() + 1));
+
+TEST_F(SaveFaults, shortWriteSeam_takesTheExpectedNumberOfWrites) {
+    int calls = 0;
+    SetWriteFunction([&](int fd, const void* data, std::size_t size) {
+        ++calls;
+        return ShortWrite(fd, data, size);
+    });
+    ASSERT_TRUE(newBook->SaveData(dat));
+    EXPECT_EQ(calls, WritesOfANewBookSave());
+    EXPECT_GT(calls, 10);
+    EXPECT_EQ(ReadBytes(dat), BytesOf(*newBook));
+}
+
+// Every stored field of every record after the head, in chain order.
+std::string StoredFields(const GQuestLst& book) {
+    std::string bytes = BytesOf(book);
+    return bytes.substr(39); // the head's values are not read back
+}
+
+// Runs a save of the new book over dat in a child process and returns how the child ended.
+// stopAfter > 0: the child _exit()s right after its stopAfter-th write.
+template <typename Parent>
+int SaveInChild(const std::string& dat, GQuestLst& book, int stopAfter, Parent parent) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int calls = 0;
+        SetWriteFunction([&](int fd, const void* data, std::size_t size) {
+            const ssize_t n = ShortWrite(fd, data, size);
+            if (++calls == stopAfter) {
+                ::_exit(3);
+            }
+            return n;
+        });
+        ::_exit(book.SaveData(dat) ? 0 : 1);
+    }
+    parent(child);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(SaveFaults, crashAtAnyMoment_leavesTheOldBookOrTheNewOne) {
+    const std::string oldBytes = BytesOf(*oldBook);
+    const std::string newFields = StoredFields(*newBook);
+    const std::string oldFields = StoredFields(*oldBook);
+    const auto onDisk = [&] {
+        GQuestLst loaded;
+        loaded.LoadData(dat);
+        EXPECT_FALSE(loaded.LoadDamaged());
+        return StoredFields(loaded);
+    };
+
+    // Stopped after each write in turn: the rename has not happened, so the old book stays.
+    const int writes = WritesOfANewBookSave();
+    for (int n = 1; n <= writes; ++n) {
+        WriteBytes(dat, oldBytes);
+        const int status = SaveInChild(dat, *newBook, n, [](pid_t) {});
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "stop after write " << n;
+        EXPECT_EQ(onDisk(), oldFields) << "stopped after write " << n;
+    }
+
+    // Killed at random moments: either book, never a mix.
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> delayUs(0, 3000);
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int round = 0; round < 60; ++round) {
+        WriteBytes(dat, oldBytes);
+        const int delay = delayUs(random);
+        SaveInChild(dat, *newBook, 0, [&](pid_t child) {
+            ::usleep(static_cast<useconds_t>(delay));
+            ::kill(child, SIGKILL);
+        });
+        const std::string fields = onDisk();
+        ASSERT_TRUE(fields == oldFields || fields == newFields)
+            << "killed after " << delay << " us";
+        ++(fields == oldFields ? sawOld : sawNew);
+    }
+    RecordProperty("killedBeforeRename", sawOld);
+    RecordProperty("killedAfterRename", sawNew);
+}
+
+TEST_F(SaveFaults, symbolicLink_replacesTheFileItNamesAndStaysALink) {
+    fs::create_directory(dir.Path() / "real");
+    const fs::path target = dir.Path() / "real" / "book.dat";
+    ASSERT_TRUE(oldBook->SaveData(target.string()));
+    fs::create_symlink("real/book.dat", dat);
+
+    ASSERT_TRUE(newBook->SaveData(dat));
+    EXPECT_TRUE(fs::is_symlink(dat));
+    EXPECT_EQ(fs::read_symlink(dat), fs::path("real/book.dat"));
+    EXPECT_EQ(ReadBytes(target.string()), BytesOf(*newBook));
+    EXPECT_EQ(FilesIn(dir.Path() / "real"), std::vector<std::string>{"book.dat"});
+}
+
+TEST_F(SaveFaults, newFileKeepsThePermissionBits) {
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    fs::permissions(dat, fs::perms(0640));
+    ASSERT_TRUE(newBook->SaveData(dat));
+    EXPECT_EQ(fs::status(dat).permissions(), fs::perms(0640));
+    EXPECT_EQ(ReadBytes(dat), BytesOf(*newBook));
+}
+
+// A folder named TOLVANE.DAT: loading it reports damage; the first save then moves the folder
+// aside as TOLVANE.DAT.bad, whole, and writes the book. Without that load the rename of the
+// new file onto the folder fails, and the folder stays as it was.
+TEST_F(SaveFaults, dataFileThatIsAFolder_isMovedAsideAfterADamagedLoad) {
+    fs::create_directory(dat);
+    WriteBytes(dat + "/inside", "keep me");
+
+    shown.clear();
+    EXPECT_FALSE(newBook->SaveData(dat));
+    EXPECT_EQ(shown, std::vector<std::string>{kWriteFailed});
+    EXPECT_EQ(ReadBytes(dat + "/inside"), "keep me");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"TOLVANE.DAT"});
+
+    GQuestLst book;
+    EXPECT_TRUE(book.LoadData(dat));
+    EXPECT_TRUE(book.LoadDamaged());
+    EXPECT_EQ(book.RecordsLoaded(), 0u);
+    shown.clear();
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(ReadBytes(dat + ".bad/inside"), "keep me");
+    EXPECT_EQ(ReadBytes(dat), BytesOf(book));
+}
+
+class DamagedFile : public SaveFaults {
+protected:
+    std::string damaged;
+    void SetUp() override {
+        SaveFaults::SetUp();
+        const std::string whole = BytesOf(*oldBook);
+        damaged = whole.substr(0, whole.size() - 5); // the file ends inside its last record
+        WriteBytes(dat, damaged);
+    }
+};
+
+TEST_F(DamagedFile, firstSaveMovesItToBad_secondLeavesBadAlone) {
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_TRUE(book.LoadDamaged());
+    EXPECT_EQ(book.RecordsLoaded(), 5u); // head, group, quest, two of the three entries
+
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad"), damaged);
+    EXPECT_EQ(ReadBytes(dat), BytesOf(book));
+    struct stat bad {};
+    ASSERT_EQ(::stat((dat + ".bad").c_str(), &bad), 0);
+
+    auto* more = new GQuestRec("later", "one more", qkFreeEntry);
+    more->InsertNew(book.First, ++book.LastId);
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat), BytesOf(book));
+    EXPECT_EQ(ReadBytes(dat + ".bad"), damaged);
+    struct stat badAfter {};
+    ASSERT_EQ(::stat((dat + ".bad").c_str(), &badAfter), 0);
+    EXPECT_EQ(badAfter.st_ino, bad.st_ino);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DamagedFile, failedMoveToBad_writesNothing) {
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_TRUE(book.LoadDamaged());
+    fs::create_directory(dat + ".bad"); // a full folder cannot be replaced by a file
+    WriteBytes(dat + ".bad/older", "x");
+    ExpectFailedSaveKeepsOldFile(book, dat, kWriteFailed);
+    EXPECT_EQ(ReadBytes(dat + ".bad/older"), "x");
+}
+
+} // namespace
