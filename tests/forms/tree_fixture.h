@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+using Log = std::vector<std::string>;
+
 // A shown window holding one tree whose events are written into a log, with nodes named by
 // their texts.
 class TreeFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         form = std::make_unique<TForm>();
         form->SetClientSize(300, 300);

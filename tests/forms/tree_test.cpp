@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QTest>
 
-using Log = std::vector<std::string>;
-
 namespace {
 
 TEST_F(TreeFixture, setExpanded_onNodeWithoutChildren_doesNothing) {
