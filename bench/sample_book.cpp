@@ -91,21 +91,22 @@ template <typename List> const std::string& Pick(Dice& dice, const List& list) {
     return list[dice.Below(list.size())];
 }
 
-// Sentences of ordinary words, with a topic in @...# now and then, cut at a word so that the
-// text is length bytes give or take a word.
-std::string SampleText(Dice& dice, std::size_t length) {
+// Sentences of ordinary words, with a topic in @...# now and then: at least length bytes, or
+// fewer where the next word would pass limit.
+std::string SampleText(Dice& dice, std::size_t length, std::size_t limit) {
     const Vocabulary& v = Words();
     std::string text;
     std::size_t wordsInSentence = 0;
     while (text.size() < length) {
+        const std::string word =
+            dice.OneIn(12) ? '@' + Pick(dice, v.topics) + '#' : Pick(dice, v.words);
+        if (text.size() + word.size() + 3 > limit) {
+            break; // room for the space before it and a closing full stop
+        }
         if (!text.empty()) {
             text += ' ';
         }
-        if (dice.OneIn(12)) {
-            text += '@' + Pick(dice, v.topics) + '#';
-        } else {
-            text += Pick(dice, v.words);
-        }
+        text += word;
         if (++wordsInSentence >= 5 && dice.OneIn(4)) {
             text += '.';
             wordsInSentence = 0;
@@ -118,7 +119,7 @@ std::string SampleText(Dice& dice, std::size_t length) {
 }
 
 std::string SampleNote(Dice& dice) {
-    return SampleText(dice, dice.Between(20, 80));
+    return SampleText(dice, dice.Between(20, 80), 100);
 }
 
 // The journal entry's text as the reader keeps it: trimmed, without @, # and DEL.
@@ -218,7 +219,7 @@ std::vector<SampleEntry> SampleEntries(std::size_t count, std::uint32_t seed) {
         if (i > 0 && dice.OneIn(20)) {
             entry.textLine = entries[dice.Below(i)].textLine;
         } else {
-            entry.textLine = SampleText(dice, dice.Between(100, 300));
+            entry.textLine = SampleText(dice, dice.Between(100, 300), 300);
             if (dice.OneIn(30)) {
                 entry.textLine.insert(0, dice.OneIn(2) ? "  " : "\t");
             }
