@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -264,14 +265,21 @@ TEST_F(SaveFaults, crashAtAnyMoment_leavesTheOldBookOrTheNewOne) {
         EXPECT_EQ(onDisk(), oldFields) << "stopped after write " << n;
     }
 
-    // Killed at random moments: either book, never a mix.
+    // Killed at random moments: either book, never a mix. The moments spread over one and a
+    // half times what a whole save takes here, so that some fall after the rename.
+    const auto started = std::chrono::steady_clock::now();
+    WriteBytes(dat, oldBytes);
+    ASSERT_EQ(SaveInChild(dat, *newBook, 0, [](pid_t) {}), 0);
+    const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
     std::mt19937 random(20261222);
-    std::uniform_int_distribution<int> delayUs(0, 3000);
+    std::uniform_int_distribution<long> delayUs(0, saveUs * 3 / 2);
     int sawOld = 0;
     int sawNew = 0;
     for (int round = 0; round < 60; ++round) {
         WriteBytes(dat, oldBytes);
-        const int delay = delayUs(random);
+        const long delay = delayUs(random);
         SaveInChild(dat, *newBook, 0, [&](pid_t child) {
             ::usleep(static_cast<useconds_t>(delay));
             ::kill(child, SIGKILL);
