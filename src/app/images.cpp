@@ -2,16 +2,17 @@
 
 #include <QString>
 
-namespace {
-
-// The pictures are compiled into the app library; a static library needs them registered.
-void LoadImageResources() {
+// The pictures are compiled into the app library; a static library needs them registered,
+// from the global namespace.
+static void LoadImageResources() {
     static const bool loaded = [] {
         Q_INIT_RESOURCE(images);
         return true;
     }();
     (void)loaded;
 }
+
+namespace {
 
 QPixmap Image(const char* name) {
     LoadImageResources();

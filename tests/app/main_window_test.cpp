@@ -30,8 +30,8 @@ TEST_F(MainWindowTest, startsWithoutSelectionWithOrWithoutDataFile) {
         EXPECT_EQ(EnabledButtons(), kAlwaysEnabled);
         EXPECT_TRUE(form->Button11->Down());
         EXPECT_TRUE(form->Button31->Down());
-        EXPECT_EQ(TreeLines(), withFile ? Lines{"Группа", "  Квест", "    Подшитая запись"} : Lines{});
-        EXPECT_EQ(ListLines(), withFile ? Lines{"Свободная запись"} : Lines{});
+        EXPECT_EQ(TreeLines(), (withFile ? Lines{"Группа", "  Квест", "    Подшитая запись"} : Lines{}));
+        EXPECT_EQ(ListLines(), (withFile ? Lines{"Свободная запись"} : Lines{}));
         form->Free();
         form = nullptr;
     }
