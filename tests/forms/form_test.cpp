@@ -1,0 +1,257 @@
+#include "core/message_dlg.h"
+#include "forms/application.h"
+#include "forms/buttons.h"
+#include "forms/edits.h"
+#include "forms/form.h"
+#include "support/gui_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The edit dialog's shape: a memo and an edit, OK and Cancel buttons.
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dialog = std::make_unique<TForm>();
+        dialog->SetBorderStyle(bsToolWindow, 0);
+        dialog->SetClientSize(300, 200);
+        edit = new TEdit(dialog.get());
+        edit->SetBounds(8, 8, 200, 21);
+        memo = new TMemo(dialog.get());
+        memo->SetBounds(8, 40, 200, 60);
+        ok = new TBitBtn(dialog.get());
+        ok->SetBounds(8, 160, 90, 25);
+        ok->SetKind(bkOK);
+        ok->SetCaption("Save");
+        cancel = new TBitBtn(dialog.get());
+        cancel->SetBounds(108, 160, 90, 25);
+        cancel->SetKind(bkCancel);
+        cancel->SetCaption("Cancel");
+        ok->OnClick = [this](TObject*) {
+            EXPECT_EQ(dialog->ModalResult(), 0); // set after the handler
+            okClicks++;
+        };
+        dialog->SetActiveControl(edit);
+    }
+
+    // Runs the dialog modally; action runs once it is open and must end it.
+    int RunModal(const std::function<void()>& action) {
+        AnswerModal([this, action](QWidget* modal) {
+            EXPECT_EQ(modal, dialog->Widget());
+            action();
+        });
+        return dialog->ShowModal();
+    }
+
+    std::unique_ptr<TForm> dialog;
+    TEdit* edit = nullptr;
+    TMemo* memo = nullptr;
+    TBitBtn* ok = nullptr;
+    TBitBtn* cancel = nullptr;
+    int okClicks = 0;
+};
+
+struct ModalCase {
+    const char* name;
+    std::function<void(DialogTest&)> end;
+    int result;
+};
+
+class ModalResultTest : public DialogTest, public ::testing::WithParamInterface<ModalCase> {
+public:
+    TEdit* Edit() const { return edit; }
+    TBitBtn* Ok() const { return ok; }
+    TBitBtn* Cancel() const { return cancel; }
+    TForm* Dialog() const { return dialog.get(); }
+};
+
+TEST_P(ModalResultTest, showModal_returnsResultOfHowItEnded) {
+    EXPECT_EQ(RunModal([this] { GetParam().end(*this); }), GetParam().result);
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_EQ(okClicks, GetParam().result == mrOk ? 1 : 0);
+}
+
+const ModalCase kModalCases[] = {
+    {"okClicked",
+     [](DialogTest& t) {
+         QTest::mouseClick(static_cast<ModalResultTest&>(t).Ok()->Widget(), Qt::LeftButton);
+     },
+     mrOk},
+    {"enterInEdit",
+     [](DialogTest& t) {
+         QTest::keyClick(static_cast<ModalResultTest&>(t).Edit()->Widget(), Qt::Key_Return);
+     },
+     mrOk},
+    {"cancelClicked",
+     [](DialogTest& t) {
+         QTest::mouseClick(static_cast<ModalResultTest&>(t).Cancel()->Widget(), Qt::LeftButton);
+     },
+     mrCancel},
+    {"escape",
+     [](DialogTest& t) {
+         QTest::keyClick(static_cast<ModalResultTest&>(t).Edit()->Widget(), Qt::Key_Escape);
+     },
+     mrCancel},
+    {"windowClosed",
+     [](DialogTest& t) { static_cast<ModalResultTest&>(t).Dialog()->Widget()->close(); }, mrCancel},
+};
+
+std::string ModalName(const ::testing::TestParamInfo<ModalCase>& param) {
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ModalResultTest, ::testing::ValuesIn(kModalCases), ModalName);
+
+TEST_F(DialogTest, disabledOk_ignoresEnterAndClicks) {
+    ok->SetEnabled(false);
+    const int result = RunModal([this] {
+        QTest::keyClick(edit->Widget(), Qt::Key_Return);
+        QTest::mouseClick(ok->Widget(), Qt::LeftButton);
+        ok->Click();
+        EXPECT_TRUE(dialog->Visible());
+        QTest::mouseClick(cancel->Widget(), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(okClicks, 0);
+}
+
+TEST_F(DialogTest, enterInMemo_breaksLine_andFocusedButtonTakesEnter) {
+    auto* plain = new TButton(dialog.get());
+    plain->SetBounds(210, 160, 80, 25);
+    int plainClicks = 0;
+    plain->OnClick = [&plainClicks](TObject*) { plainClicks++; };
+    const int result = RunModal([&] {
+        memo->SetFocus();
+        QTest::keyClick(memo->Widget(), Qt::Key_A);
+        QTest::keyClick(memo->Widget(), Qt::Key_Return);
+        QTest::keyClick(memo->Widget(), Qt::Key_B);
+        QTest::keyClick(memo->Widget(), Qt::Key_Tab);
+        EXPECT_FALSE(memo->Focused());
+        plain->SetFocus();
+        QTest::keyClick(plain->Widget(), Qt::Key_Return);
+        EXPECT_TRUE(dialog->Visible());
+        QTest::keyClick(plain->Widget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(memo->Text(), "a\r\nb");
+    EXPECT_EQ(plainClicks, 1);
+}
+
+TEST_F(DialogTest, otherWindows_takeNoInputWhileModal) {
+    TForm main;
+    main.SetClientSize(200, 100);
+    auto* button = new TButton(&main);
+    button->SetBounds(10, 10, 80, 25);
+    int clicks = 0;
+    button->OnClick = [&clicks](TObject*) { clicks++; };
+    main.Show();
+    // Through the window system, where blocking happens (QTest's widget overloads skip it).
+    QWindow* window = main.Widget()->windowHandle();
+    const QPoint at = button->Widget()->geometry().center();
+    RunModal([&] {
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QTest::mouseClick(cancel->Widget(), Qt::LeftButton);
+    });
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(FormTest, close_raisesOnClose_andCaNoneKeepsItOpen) {
+    TForm form;
+    std::vector<TCloseAction> seen;
+    TCloseAction answer = caNone;
+    form.OnClose = [&](TObject* sender, TCloseAction& action) {
+        EXPECT_EQ(sender, &form);
+        seen.push_back(action);
+        action = answer;
+    };
+    form.Show();
+    form.Close();
+    EXPECT_TRUE(form.Visible());
+    form.Widget()->close(); // as the window system's close box does
+    EXPECT_TRUE(form.Visible());
+    answer = caHide;
+    form.Close();
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(seen, (std::vector<TCloseAction>{caHide, caHide, caHide}));
+}
+
+struct BorderCase {
+    TFormBorderStyle style;
+    int icons;
+    Qt::WindowType type;
+    Qt::WindowFlags present;
+    Qt::WindowFlags absent;
+};
+
+class BorderTest : public ::testing::TestWithParam<BorderCase> {};
+
+TEST_P(BorderTest, borderStyle_setsWindowKindAndButtons_andSizeIsFixed) {
+    const BorderCase c = GetParam();
+    TForm form;
+    form.SetBorderStyle(c.style, c.icons);
+    form.SetClientSize(353, 393);
+    form.Show();
+    const QWidget* window = form.Widget();
+    EXPECT_EQ(window->windowType(), c.type);
+    EXPECT_EQ(window->windowFlags() & c.present, c.present);
+    EXPECT_EQ(window->windowFlags() & c.absent, Qt::WindowFlags());
+    EXPECT_EQ(window->size(), QSize(353, 393));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+}
+
+const BorderCase kBorders[] = {
+    {bsSingle, biSystemMenu | biMinimize, Qt::Window,
+     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint, Qt::WindowMaximizeButtonHint},
+    {bsToolWindow, 0, Qt::Tool, Qt::WindowTitleHint,
+     Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint},
+};
+
+INSTANTIATE_TEST_SUITE_P(Styles, BorderTest, ::testing::ValuesIn(kBorders));
+
+// The main form of this test, its controls checked in OnDestroy.
+class RunForm : public TForm {
+public:
+    RunForm() {
+        edit = new TEdit(this);
+        edit->SetText("alive");
+        OnDestroy = [this](TObject*) { textAtDestroy = edit->Text(); };
+        OnClose = [this](TObject*, TCloseAction& action) {
+            if (++closes == 1) {
+                action = caNone;
+            }
+        };
+    }
+    TEdit* edit;
+    int closes = 0;
+    static inline std::string textAtDestroy;
+};
+
+TEST(ApplicationTest, run_endsOnceMainFormHasClosed_thenFreesIt) {
+    RunForm* form = nullptr;
+    Application->CreateForm(form);
+    ASSERT_EQ(Application->MainForm(), form);
+    int closes = 0;
+    QTimer::singleShot(20, [form] { form->Close(); });
+    QTimer::singleShot(40, [form, &closes] {
+        closes = form->closes;
+        form->Close();
+    });
+    Application->Run();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(RunForm::textAtDestroy, "alive");
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+} // namespace
