@@ -31,7 +31,7 @@ struct DialogState {
 
 DialogState Observe() {
     DialogState state;
-    state.caption = EditForm->Caption();
+    state.caption = Cp1251ToUtf8(EditForm->Caption());
     state.date = Cp1251ToUtf8(EditForm->Edit1->Text());
     state.name = Cp1251ToUtf8(EditForm->Memo1->Text());
     state.note = Cp1251ToUtf8(EditForm->Memo2->Text());
@@ -96,6 +96,10 @@ struct ModeCase {
     bool creates;
     bool nameReadOnly; // also greyed
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DialogModes : public MainWindowTest,
                     public testing::WithParamInterface<std::tuple<ModeCase, bool>> {};
@@ -281,6 +285,10 @@ struct KeyCase {
     int result; // 0: the dialog stays open
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DialogKeys : public MainWindowTest, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(DialogKeys, actOnTheButtonsOnlyOutsideTheMemos) {
@@ -379,7 +387,7 @@ TEST_F(MainWindowTest, treeNoteButtonChoosesTheModeByKind) {
         ClickNode(Record(c.record));
         std::string caption;
         OnNextModal([&caption](QWidget*) {
-            caption = EditForm->Caption();
+            caption = Cp1251ToUtf8(EditForm->Caption());
             PressCancel();
         });
         Click(form->Button10);
