@@ -1,0 +1,166 @@
+#include "core/cp1251.h"
+#include "core/exceptions.h"
+#include "core/message_dlg.h"
+#include "forms/application.h"
+#include "forms/buttons.h"
+#include "forms/edits.h"
+#include "forms/form.h"
+#include "forms/list_box.h"
+#include "forms/tree_view.h"
+#include "support/gui_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+struct BoxSeen {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption;
+    QString text;
+    QStringList buttons;
+};
+
+// Records the message box now shown, then clicks the button with answerText (or presses Esc
+// or closes it when answerText is "<esc>" or "<close>").
+void AnswerAndRecord(BoxSeen& seen, const QString& answerText) {
+    AnswerModal([&seen, answerText](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        seen.icon = box->icon();
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        for (QAbstractButton* button : box->buttons()) {
+            seen.buttons << button->text();
+        }
+        if (answerText == "<esc>") {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (answerText == "<close>") {
+            box->close();
+        } else {
+            ClickMessageBoxButton(box, answerText);
+        }
+    });
+}
+
+struct DlgCase {
+    const char* name;
+    TMsgDlgType type;
+    const char* answer;
+    int result;
+};
+
+class MessageDlgTest : public ::testing::TestWithParam<DlgCase> {};
+
+TEST_P(MessageDlgTest, messageDlg_showsRealBox_andReportsAnswer) {
+    const DlgCase c = GetParam();
+    BoxSeen seen;
+    AnswerAndRecord(seen, c.answer);
+
+    EXPECT_EQ(MessageDlg(Cp1251("Записать данные на диск?"), c.type), c.result);
+
+    EXPECT_EQ(seen.text, QString::fromUtf8("Записать данные на диск?"));
+    if (c.type == mtError) {
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_EQ(seen.caption, "Error");
+        EXPECT_EQ(seen.buttons, QStringList{"OK"});
+    } else {
+        EXPECT_EQ(seen.icon, QMessageBox::Question);
+        EXPECT_EQ(seen.caption, "Confirm");
+        EXPECT_EQ(seen.buttons, (QStringList{"Yes", "No"}));
+    }
+}
+
+const DlgCase kDlgCases[] = {
+    {"errorOk", mtError, "OK", mrOk},
+    {"errorEscape", mtError, "<esc>", mrOk},
+    {"confirmYes", mtConfirmation, "Yes", mrYes},
+    {"confirmNo", mtConfirmation, "No", mrNo},
+    {"confirmEscape", mtConfirmation, "<esc>", mrNo},
+    {"confirmClosed", mtConfirmation, "<close>", mrNo},
+};
+
+std::string DlgName(const ::testing::TestParamInfo<DlgCase>& param) {
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MessageDlgTest, ::testing::ValuesIn(kDlgCases), DlgName);
+
+// Each way the layer raises an event, with a handler that throws.
+struct RaiseCase {
+    const char* name;
+    std::function<void(TForm& form, const std::function<void()>& failing)> raise;
+};
+
+class ExceptionBoxTest : public ::testing::TestWithParam<RaiseCase> {};
+
+TEST_P(ExceptionBoxTest, exceptionFromHandler_isShownInBox_andProgramGoesOn) {
+    Application->SetTitle("Tolvane");
+    TForm form;
+    form.SetClientSize(200, 200);
+    form.Show();
+    int handled = 0;
+    const auto failing = [&handled] {
+        handled++;
+        throw Exception(Cp1251("Cannot open file JOURNAL.HTM — ошибка"));
+    };
+    BoxSeen seen;
+    AnswerAndRecord(seen, "OK");
+
+    GetParam().raise(form, failing);
+
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.caption, "Tolvane");
+    EXPECT_EQ(seen.text, QString::fromUtf8("Cannot open file JOURNAL.HTM — ошибка"));
+    EXPECT_TRUE(form.Visible());
+}
+
+const RaiseCase kRaiseCases[] = {
+    {"buttonClick",
+     [](TForm& form, const std::function<void()>& failing) {
+         auto* button = new TButton(&form);
+         button->OnClick = [failing](TObject*) { failing(); };
+         QTest::mouseClick(button->Widget(), Qt::LeftButton);
+     }},
+    {"memoChange",
+     [](TForm& form, const std::function<void()>& failing) {
+         auto* memo = new TMemo(&form);
+         memo->OnChange = [failing](TObject*) { failing(); };
+         memo->SetText("x");
+     }},
+    {"treeChange",
+     [](TForm& form, const std::function<void()>& failing) {
+         auto* tree = new TTreeView(&form);
+         TTreeNode* node = tree->AddChild(nullptr, "node", nullptr);
+         tree->OnChange = [failing](TObject*, TTreeNode*) { failing(); };
+         tree->SetSelected(node);
+     }},
+    {"treeExpanded",
+     [](TForm& form, const std::function<void()>& failing) {
+         auto* tree = new TTreeView(&form);
+         TTreeNode* node = tree->AddChild(nullptr, "node", nullptr);
+         tree->AddChild(node, "child", nullptr);
+         tree->OnExpanded = [failing](TObject*, TTreeNode*) { failing(); };
+         node->SetExpanded(true);
+         EXPECT_TRUE(node->Expanded());
+     }},
+    {"formClose",
+     [](TForm& form, const std::function<void()>& failing) {
+         form.OnClose = [failing](TObject*, TCloseAction&) { failing(); };
+         form.Close(); // a failed close handler keeps the window open
+     }},
+};
+
+std::string RaiseName(const ::testing::TestParamInfo<RaiseCase>& param) {
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ExceptionBoxTest, ::testing::ValuesIn(kRaiseCases), RaiseName);
+
+} // namespace
