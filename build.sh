@@ -47,6 +47,28 @@ test)
     install_missing "${run_packages[@]}" "${test_packages[@]}"
     build "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_WERROR=ON
     ctest --test-dir "$here/build-test" --output-on-failure --parallel "$(nproc)"
+
+    # The whole suite again under AddressSanitizer and UBSan: any error or leak fails a test.
+    # Only leaks inside system libraries are suppressed (tests/lsan.supp says which and why).
+    build "$here/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_WERROR=ON -DTOLVANE_SANITIZE=ON
+    ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
+        ctest --test-dir "$here/build-asan" --output-on-failure --parallel "$(nproc)"
+
+    # About a minute of libFuzzer per reader of outside bytes, from its seed corpus. What the
+    # run finds is left in build-fuzz/findings/ to be added to the corpus.
+    cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=clang++ -DTOLVANE_FUZZ=ON >/dev/null
+    cmake --build "$here/build-fuzz" --target fuzzers --parallel
+    mkdir -p "$here/build-fuzz/findings"
+    for target in data_file journal text_lines; do
+        work="$(mktemp -d)"
+        "$here/build-fuzz/fuzz/fuzz_$target" -max_total_time=60 -print_final_stats=1 \
+            -dict="$here/fuzz/$target.dict" -artifact_prefix="$here/build-fuzz/findings/$target-" \
+            "$work" "$here/fuzz/corpus/$target"
+        rm -rf "$work"
+    done
     ;;
 *)
     echo "usage: $0 run|test" >&2
