@@ -57,9 +57,9 @@ show_file() {
 }
 
 visible_windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
-        echo "  $id \"$(xdotool getwindowname "$id" 2>/dev/null)\""
+    local id name
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        name=$(xdotool getwindowname "$id" 2>/dev/null) && echo "  $id \"$name\""
     done
 }
 
@@ -125,8 +125,10 @@ click_button() {
 command -v Xvfb >/dev/null || no_x_server "Xvfb is not installed"
 command -v xdotool >/dev/null || no_x_server "xdotool is not installed"
 
-# -displayfd lets the server take a free display number itself and say which.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+# -displayfd lets the server take a free display number itself and say which; -noreset
+# keeps it from resetting, and refusing connections meanwhile, whenever its last client
+# (an xdotool call) has gone before the program has connected.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 xvfb_settled() { [[ -s $work/display ]] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
