@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+#include <QWindow>
 
 namespace {
 
@@ -161,6 +162,10 @@ struct DropCase {
     const char* siblings;   // of the dragged node after an accepted drop
 };
 
+void PrintTo(const DropCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const DropCase kDropCases[] = {
     {"groupOnItself", "Г1", "Г1", Spot::Label, false, nullptr, nullptr},
     {"questOnItself", "К1б", "К1б", Spot::RightOfLabel, false, nullptr, nullptr},
@@ -228,8 +233,8 @@ TEST_P(DropTable, answersWhileDraggingAndMovesOnlyWhatItAccepted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPairOfKinds, DropTable, testing::ValuesIn(kDropCases),
-                         [](const testing::TestParamInfo<DropCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<DropCase>& param) {
+                             return std::string(param.param.name);
                          });
 
 // A record goes only after another one, so reordering to the top takes several drops, and a
@@ -352,8 +357,6 @@ TEST_F(DragDropTest, cancelledOrMisplacedReleaseChangesNothing) {
     GQuestRec* dragged = Record("Первый");
     ASSERT_NE(dragged, nullptr);
     const QPoint over = PointOn(Record("Второй"));
-    const QPoint overList = Viewport()->mapFromGlobal(
-        List()->viewport()->mapToGlobal(List()->viewport()->rect().center()));
     const QPoint belowLastRow(over.x(), Viewport()->height() - 3);
 
     enum class End { Escape, OverEntryList, OutsideWindow, BelowLastRow };
@@ -370,13 +373,18 @@ TEST_F(DragDropTest, cancelledOrMisplacedReleaseChangesNothing) {
             break;
         case End::OverEntryList:
         case End::OutsideWindow: {
-            // The tree holds the mouse during a drag, so the release comes to it from out there.
-            const QPoint outside = end == End::OverEntryList ? overList : QPoint(-40, -40);
-            ASSERT_FALSE(Viewport()->rect().contains(outside));
-            MoveTo(outside);
+            // Sent to the window, as the platform does: only the tree's hold on the mouse
+            // brings these to it.
+            QWindow* window = form->Widget()->windowHandle();
+            ASSERT_NE(window, nullptr);
+            const QPoint outside = end == End::OverEntryList
+                                       ? window->mapFromGlobal(List()->viewport()->mapToGlobal(
+                                             List()->viewport()->rect().center()))
+                                       : QPoint(-40, -40);
+            QTest::mouseMove(window, outside);
             EXPECT_EQ(DragCursor(), Qt::ForbiddenCursor);
             EXPECT_EQ(form->TreeView14->DropTarget(), nullptr);
-            Release(outside);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, outside);
             break;
         }
         case End::BelowLastRow:
