@@ -67,6 +67,10 @@ struct ModalCase {
     int result;
 };
 
+void PrintTo(const ModalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ModalResultTest : public DialogTest, public ::testing::WithParamInterface<ModalCase> {
 public:
     TEdit* Edit() const { return edit; }

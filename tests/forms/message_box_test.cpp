@@ -55,6 +55,10 @@ struct DlgCase {
     int result;
 };
 
+void PrintTo(const DlgCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MessageDlgTest : public ::testing::TestWithParam<DlgCase> {};
 
 TEST_P(MessageDlgTest, messageDlg_showsRealBox_andReportsAnswer) {
@@ -96,6 +100,10 @@ struct RaiseCase {
     const char* name;
     std::function<void(TForm& form, const std::function<void()>& failing)> raise;
 };
+
+void PrintTo(const RaiseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExceptionBoxTest : public ::testing::TestWithParam<RaiseCase> {};
 

@@ -51,6 +51,10 @@ struct FieldCase {
     std::function<Field(TForm&)> make;
 };
 
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TextFieldTest : public ::testing::TestWithParam<FieldCase> {
 protected:
     void SetUp() override {

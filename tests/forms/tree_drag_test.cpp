@@ -105,6 +105,10 @@ struct EndCase {
     Log expected; // after "change a", "over a", "over b"; leaving the tree raises one more
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TreeDragEndTest : public TreeDragFixture, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(TreeDragEndTest, drag_endsOnce_withDropOnlyWhereAccepted) {
