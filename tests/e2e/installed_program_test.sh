@@ -134,7 +134,8 @@ xvfb_pid=$!
 xvfb_settled() { [[ -s $work/display ]] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
 wait_until 15 xvfb_settled || no_x_server "Xvfb did not come up within 15 s"
 kill -0 "$xvfb_pid" 2>/dev/null || no_x_server "Xvfb ended at start"
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+export DISPLAY
 xdotool getdisplaygeometry >/dev/null 2>&1 || no_x_server "Xvfb on $DISPLAY does not answer"
 log "Xvfb on $DISPLAY"
 
@@ -150,10 +151,11 @@ readonly program=$work/prefix/$bin_subdir/tolvane
 
 mkdir -p "$work/run" "$work/expect" "$work/home" "$work/runtime" || fail "cannot make folders"
 chmod 700 "$work/runtime"
-cp "$fixtures/journal-cp1251.htm" "$work/run/JOURNAL.HTM" &&
-    cp "$fixtures/group-and-quest.dat" "$work/run/TOLVANE.DAT" &&
-    chmod 644 "$work/run/JOURNAL.HTM" "$work/run/TOLVANE.DAT" ||
+if ! cp "$fixtures/journal-cp1251.htm" "$work/run/JOURNAL.HTM" ||
+    ! cp "$fixtures/group-and-quest.dat" "$work/run/TOLVANE.DAT" ||
+    ! chmod 644 "$work/run/JOURNAL.HTM" "$work/run/TOLVANE.DAT"; then
     fail "cannot copy the fixtures"
+fi
 
 # What "Записать" must write after "Перечитать", and what a wrong save at closing would
 # write after the journal has been replaced; each must differ from what the file already
@@ -185,6 +187,7 @@ log "main window $main_window"
 
 # Qt may still move the window once after mapping it; give it a moment to settle.
 read_geometry() {
+    # shellcheck disable=SC2034  # all set by the eval; local so that none leaks out
     local WINDOW X Y WIDTH HEIGHT SCREEN
     eval "$(xdotool getwindowgeometry --shell "$main_window")" || return 1
     win_x=$X win_y=$Y win_width=$WIDTH win_height=$HEIGHT
@@ -232,7 +235,9 @@ wait_until 10 confirm_shown || {
 log "closing asks (box $confirm_box)"
 find_window " Tolvane" >/dev/null || check_failed "the main window went away before the answer"
 
-xdotool windowfocus "$confirm_box" && xdotool key Escape || fail "xdotool could not press Escape"
+if ! xdotool windowfocus "$confirm_box" || ! xdotool key Escape; then
+    fail "xdotool could not press Escape in the box"
+fi
 wait_until 10 program_ended || fail "the program still runs 10 s after the answer No"
 wait "$app_pid"
 status=$?
@@ -249,9 +254,11 @@ else
 fi
 
 # The program writes the data file and nothing else, and leaves no temporary file behind.
-left=$(cd "$work/run" && ls -A | sort | tr '\n' ' ')
-[[ $left == "JOURNAL.HTM TOLVANE.DAT " ]] ||
-    check_failed "the working folder holds $left(wanted only JOURNAL.HTM and TOLVANE.DAT)"
+shopt -s dotglob nullglob
+left=("$work"/run/*)
+left=("${left[@]##*/}")
+[[ ${left[*]} == "JOURNAL.HTM TOLVANE.DAT" ]] ||
+    check_failed "the working folder holds ${left[*]} (wanted only JOURNAL.HTM and TOLVANE.DAT)"
 
 if ((failures > 0)); then
     show_file "program's output" "$work/app.log" >&2
