@@ -29,7 +29,9 @@ QFont ControlFont() {
 } // namespace
 
 // Outside any namespace: the macro declares the resource's initialiser where it stands.
-static void InitResources() { Q_INIT_RESOURCE(forms_images); }
+static void InitResources() {
+    Q_INIT_RESOURCE(forms_images);
+}
 
 TApplication::TApplication(int& argc, char** argv)
     : app_(std::make_unique<QApplication>(argc, argv)) {

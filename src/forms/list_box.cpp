@@ -15,7 +15,8 @@ void ListWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void ListWidget::mousePressEvent(QMouseEvent* event) {
-    if (!indexAt(event->position().toPoint()).isValid()) {
+    // Only the left button selects, and a click on the empty area changes nothing.
+    if (!indexAt(event->position().toPoint()).isValid() || event->button() != Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);
         return;
     }

@@ -63,7 +63,8 @@ void TreeWidget::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QTreeWidgetItem* item = itemAt(pos);
-    if (item == nullptr) {
+    // Only the left button selects, and a click on the empty area changes nothing.
+    if (item == nullptr || event->button() != Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);
         event->accept();
         return;
@@ -117,7 +118,8 @@ void TreeWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TreeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (dragging_ || itemAt(event->position().toPoint()) == nullptr) {
+    if (dragging_ || itemAt(event->position().toPoint()) == nullptr ||
+        event->button() != Qt::LeftButton) {
         event->accept();
         return;
     }

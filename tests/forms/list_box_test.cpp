@@ -45,6 +45,7 @@ TEST_F(ListBoxTest, userChangesSelection_byMouseAndKeyboard_raisesClick) {
     QTest::keyClick(Widget(), Qt::Key_Down);
     QTest::keyClick(Widget(), Qt::Key_Up);
     QTest::mouseClick(Widget()->viewport(), Qt::LeftButton, Qt::ControlModifier, Row(1));
+    QTest::mouseClick(Widget()->viewport(), Qt::RightButton, {}, Row(2));
     EXPECT_EQ(clicks, (std::vector<int>{1, 2, 1}));
     EXPECT_EQ(list->ItemIndex(), 1);
     EXPECT_EQ(list->Object(1), &records[1]);

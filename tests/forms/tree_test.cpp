@@ -146,6 +146,7 @@ TEST_F(TreeFixture, userSelects_byMouseAndKeyboard_raisesChange) {
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(b));
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(b));
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(10, 280)); // below the rows
+    QTest::mouseClick(Viewport(), Qt::RightButton, {}, RowPoint(a));
 
     EXPECT_EQ(log, (Log{"change a", "change b"}));
     EXPECT_EQ(tree->Selected(), b);
