@@ -2,13 +2,16 @@
 // a fixed sample with groups, quests, free and filed entries. Afterwards the book must be
 // whole and survive a save and a reload, groups and quests must be as they were, entries
 // that stayed must keep everything but Seen, and new entries must follow them with the
-// next Ids.
+// next Ids; the entries must be exactly those the journal gives.
 
 #include "book_checks.h"
 
 #include "core/exceptions.h"
+#include "core/text_lines.h"
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -46,6 +49,86 @@ const std::string& SamplePath() {
     return path;
 }
 
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+void EraseFirst(std::string& s, std::string_view what) {
+    if (const std::size_t at = s.find(what); at != std::string::npos) {
+        s.erase(at, what.size());
+    }
+}
+
+struct JournalEntry {
+    std::string date, text;
+};
+
+// The entries the journal gives, cleaned, each text once (with the date it first came
+// with), in the file's order; entries whose text cleans to nothing are left out.
+std::vector<JournalEntry> EntriesOf(const std::string& bytes) {
+    TStringList lines;
+    lines.SetText(bytes);
+    const std::size_t n = lines.Count();
+    std::vector<JournalEntry> out;
+    std::set<std::string> texts;
+    std::size_t i = 0;
+    while (i < n) {
+        std::string_view date;
+        do {
+            date = Trimmed(lines[i++]);
+        } while (date.empty() && i < n);
+        std::string_view text;
+        while (i < n && (text = Trimmed(lines[i++])).empty()) {
+        }
+        if (++i >= n) {
+            break;
+        }
+        JournalEntry entry{std::string(date), std::string(text)};
+        EraseFirst(entry.date, "<FONT COLOR=\"9F0000\">");
+        EraseFirst(entry.date, "</FONT><BR>");
+        std::erase_if(entry.text, [](char c) { return c == '@' || c == '#' || c == 0x7F; });
+        if (!entry.text.empty() && texts.insert(entry.text).second) {
+            out.push_back(std::move(entry));
+        }
+    }
+    return out;
+}
+
+// The book a read must leave: groups and quests as they were, the entries whose texts the
+// journal still gives as they were, then a new free entry for every other text.
+std::vector<fuzz::StoredRecord> ExpectedAfterRead(const GQuestLst& book,
+                                                  const std::vector<JournalEntry>& journal) {
+    std::set<std::string> given;
+    for (const JournalEntry& e : journal) {
+        given.insert(e.text);
+    }
+    std::set<std::string> held;
+    std::vector<fuzz::StoredRecord> out;
+    for (fuzz::StoredRecord r : fuzz::RecordsAfterHead(book)) {
+        const bool entry = fuzz::IsEntry(static_cast<RecordKind>(r.kind));
+        if (!entry || given.count(r.text) != 0) {
+            r.seen = true;
+            out.push_back(r);
+            if (entry) {
+                held.insert(r.text);
+            }
+        }
+    }
+    std::uint32_t id = book.LastId;
+    for (const JournalEntry& e : journal) {
+        if (held.count(e.text) == 0) {
+            out.push_back({e.text, e.date, "", qkFreeEntry, false, true, false, ++id, 0});
+        }
+    }
+    return out;
+}
+
 void ReadAndCheck(GQuestLst& book, const std::string& journal) {
     fuzz::CheckInvariants(book);
     const std::uint32_t lastIdBefore = book.LastId;
@@ -54,6 +137,10 @@ void ReadAndCheck(GQuestLst& book, const std::string& journal) {
         before.emplace(r.id, r);
     }
 
+    std::ifstream in(journal, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<fuzz::StoredRecord> expected = ExpectedAfterRead(book, EntriesOf(bytes));
+
     try {
         book.ReadJournal(journal);
     } catch (const EFOpenError&) {
@@ -61,6 +148,8 @@ void ReadAndCheck(GQuestLst& book, const std::string& journal) {
     }
 
     fuzz::CheckInvariants(book);
+    fuzz::Require(fuzz::RecordsAfterHead(book) == expected,
+                  "the book is not the journal's entries merged into it");
     std::set<std::string> texts;
     std::uint32_t nextNewId = lastIdBefore + 1;
     bool inNewOnes = false;
