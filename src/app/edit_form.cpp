@@ -2,13 +2,10 @@
 
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
-#include "forms/application.h"
 #include "forms/buttons.h"
 #include "forms/edits.h"
 #include "forms/group_box.h"
 #include "forms/label.h"
-
-#include <algorithm>
 
 TEditForm* EditForm = nullptr;
 
@@ -55,23 +52,13 @@ const char* CaptionOf(EditMode mode) {
     return "";
 }
 
-// Centred over the main window, never off the top or left of the screen.
-void CentreOverMainForm(TForm* dialog) {
-    const TForm* main = Application->MainForm();
-    if (main == nullptr) {
-        return;
-    }
-    const int left = main->Left() + (main->Width() - dialog->Width()) / 2;
-    const int top = main->Top() + (main->Height() - dialog->Height()) / 2;
-    dialog->SetPosition(std::max(left, 0), std::max(top, 0));
-}
-
 } // namespace
 
 TEditForm::TEditForm() {
     SetBorderStyle(bsToolWindow, 0);
     SetClientSize(353, 393);
     SetColor(clBtnFace);
+    SetPlacement(poMainFormCenter);
 
     GroupBox1 = new TGroupBox(this);
     GroupBox1->SetBounds(4, 4, 345, 385);
@@ -113,7 +100,6 @@ int EditQuestRec(GQuestRec*& rec, EditMode mode) {
         if (creating) {
             EditForm->SetActiveControl(EditForm->Memo1);
         }
-        CentreOverMainForm(EditForm);
         result = EditForm->ShowModal();
         if (result == mrOk) {
             switch (mode) {

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "forms/form.h"
+#include "forms/image_list.h"
 #include "forms/tree_view.h"
 #include "quest/quest_lst.h"
+
+#include <memory>
 
 class TButton;
 class TEdit;
 class TGroupBox;
-class TImageList;
 class TListBox;
 class TMemo;
 class TSpeedButton;
@@ -82,6 +84,7 @@ public:
     GQuestLst* Book() const { return Quests; }
 
 private:
+    std::unique_ptr<TImageList> images_; // owns ImageList
     ListFilter EntryFilter = 0;
     ListFilter QuestFilter = 0;
     GQuestLst* Quests = nullptr;

@@ -75,7 +75,8 @@ void TMainFrom::CreateControls() {
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
 
-    ImageList = new TImageList(16, 16);
+    images_ = std::make_unique<TImageList>(16, 16);
+    ImageList = images_.get();
     for (const QPixmap& image : TreeImages()) {
         ImageList->Add(image);
     }

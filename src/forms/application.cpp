@@ -60,6 +60,12 @@ void TApplication::AddForm(TForm* form) {
     }
 }
 
+void TApplication::FormDestroyed(const TForm* form) {
+    if (mainForm_ == form) {
+        mainForm_ = nullptr;
+    }
+}
+
 void TApplication::Run() {
     if (mainForm_ == nullptr) {
         return;
@@ -69,7 +75,6 @@ void TApplication::Run() {
         QApplication::exec();
     }
     mainForm_->Free();
-    mainForm_ = nullptr;
 }
 
 void TApplication::ShowException(const std::exception& e) {

@@ -26,6 +26,8 @@ public:
         AddForm(form);
     }
     TForm* MainForm() const { return mainForm_; }
+    // Called by every form as it is destroyed, so that no freed main form is kept.
+    void FormDestroyed(const TForm* form);
 
     // Shows the main form, runs the event loop until it has closed, then Free()s it.
     void Run();

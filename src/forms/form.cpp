@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +65,9 @@ TForm::~TForm() {
         modalLoop_->quit();
     }
     Window()->Detach();
+    if (Application != nullptr) {
+        Application->FormDestroyed(this);
+    }
 }
 
 void TForm::Free() {
@@ -166,11 +170,24 @@ bool TForm::Visible() const {
 void TForm::Activate() {
     ApplyTabOrder();
     Widget()->show();
+    if (placement_ == poMainFormCenter) {
+        CentreOverMainForm(); // the frame's size is known only once the window is shown
+    }
     Widget()->raise();
     Widget()->activateWindow();
     if (activeControl_ != nullptr) {
         activeControl_->SetFocus();
     }
+}
+
+void TForm::CentreOverMainForm() {
+    const TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+    if (main == nullptr || main == this) {
+        return;
+    }
+    const int left = main->Left() + (main->Width() - Width()) / 2;
+    const int top = main->Top() + (main->Height() - Height()) / 2;
+    SetPosition(std::max(left, 0), std::max(top, 0));
 }
 
 void TForm::Show() {

@@ -10,6 +10,8 @@
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TFormBorderStyle { bsSingle, bsToolWindow };
 enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+// Where a form opens: where SetPosition put it, or centred over the main form.
+enum TPosition { poDesigned, poMainFormCenter };
 
 class FormWindow;
 class QEventLoop;
@@ -27,6 +29,9 @@ public:
     std::string Caption() const;
     void SetClientSize(int width, int height);
     void SetPosition(int left, int top); // outer top-left on the screen
+    // poMainFormCenter: each time the form is shown, its outer frame is centred over the main
+    // form's, never off the top or left of the screen.
+    void SetPlacement(TPosition placement) { placement_ = placement; }
     // The outer frame on the screen.
     int Left() const;
     int Top() const;
@@ -56,12 +61,14 @@ private:
     // The window system asks to close: true when the window may close.
     bool QueryClose();
     void ApplyWindowFlags();
+    void CentreOverMainForm();
     void Activate();
     void PressKindButton(int kind); // the enabled TBitBtn of that kind, if any
 
     TFormBorderStyle borderStyle_ = bsSingle;
     int borderIcons_ = biSystemMenu | biMinimize | biMaximize;
     TControl* activeControl_ = nullptr;
+    TPosition placement_ = poDesigned;
     bool showHint_ = false;
     int modalResult_ = 0;
     QEventLoop* modalLoop_ = nullptr;

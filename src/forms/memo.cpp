@@ -4,6 +4,7 @@
 #include "forms/palette.h"
 #include "forms/qt_text.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
@@ -13,9 +14,22 @@ QPlainTextEdit* Editor(QWidget* widget) {
     return static_cast<QPlainTextEdit*>(widget);
 }
 
+// Enter and Esc stay with a memo, as in the original memos: neither reaches the form's
+// default or cancel button. (Tab moves the focus on.)
+class MemoEditor : public QPlainTextEdit {
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
-TMemo::TMemo(TWinControl* parent) : TControl(parent, new QPlainTextEdit) {
+TMemo::TMemo(TWinControl* parent) : TControl(parent, new MemoEditor) {
     QPlainTextEdit* editor = Editor(Widget());
     editor->setTabChangesFocus(true);
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -13,7 +13,7 @@
 #include <memory>
 
 void MainWindowTest::Start() {
-    form = new TMainFrom;
+    Application->CreateForm(form);
     MainFrom = form;
     form->Show();
     QApplication::processEvents();

@@ -67,8 +67,7 @@ protected:
     // The text of a message box.
     static std::string BoxText(QWidget* box);
 
-    // Fills the edit dialog's name and note, typing as the user does, then presses a button
-    // ("Save" or "Cancel").
+    // Types into the edit dialog's name and note as the user does.
     static void TypeIntoDialog(const std::string& nameUtf8, const std::string& noteUtf8);
 
     QTreeWidget* Tree() const;
