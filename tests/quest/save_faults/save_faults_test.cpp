@@ -133,7 +133,7 @@ protected:
         EXPECT_FALSE(book.SaveData(path));
         EXPECT_EQ(shown, std::vector<std::string>{message});
         EXPECT_EQ(ReadBytes(path), before);
-        EXPECT_EQ(FilesIn(fs::path(path).parent_path()), filesBefore) << "a new file was left";
+        EXPECT_EQ(FilesIn(fs::path(path).parent_path()), filesBefore) << "the folder changed";
     }
 };
 
@@ -370,6 +370,24 @@ TEST_F(DamagedFile, firstSaveMovesItToBad_secondLeavesBadAlone) {
     ASSERT_EQ(::stat((dat + ".bad").c_str(), &badAfter), 0);
     EXPECT_EQ(badAfter.st_ino, bad.st_ino);
     EXPECT_TRUE(shown.empty());
+}
+
+// The save fails after the damaged file could have been moved: it must still be found under
+// its own name, so that the next start reports the damage again instead of an empty book.
+TEST_F(DamagedFile, failedWrite_leavesTheDamagedFileInPlace) {
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_TRUE(book.LoadDamaged());
+    SetWriteFunction([](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    ExpectFailedSaveKeepsOldFile(book, dat, kWriteFailed);
+
+    SetWriteFunction(::write);
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad"), damaged);
+    EXPECT_EQ(ReadBytes(dat), BytesOf(book));
 }
 
 TEST_F(DamagedFile, failedMoveToBad_writesNothing) {
