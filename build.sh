@@ -36,12 +36,8 @@ case "$mode" in
 run)
     install_missing "${run_packages[@]}"
     build "$here/build" -DCMAKE_BUILD_TYPE=Release
-    program="$here/build/src/app/tolvane"
-    if [ ! -x "$program" ]; then
-        echo "Built the quest book and its tests; the main window is not there yet." >&2
-        exit 1
-    fi
-    exec "$program"
+    # In the folder the command was run from: that is where the journal and data file are.
+    exec "$here/build/src/app/tolvane"
     ;;
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}"
