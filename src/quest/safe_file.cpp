@@ -96,6 +96,25 @@ void SyncDirectory(const std::string& dir) {
     }
 }
 
+// Keeps the file at target also as backupPath, replacing an older backup. A regular file is
+// hard-linked there, so that it stays under its own name until the new file replaces it; a
+// crash or a failure at any moment leaves it in place. Anything else is moved.
+bool KeepAsBackup(const std::string& target, bool regularFile, const std::string& backupPath) {
+    if (!regularFile) {
+        return ::rename(target.c_str(), backupPath.c_str()) == 0;
+    }
+    const std::string link = backupPath + ".new";
+    ::unlink(link.c_str());
+    if (::link(target.c_str(), link.c_str()) != 0) {
+        return false;
+    }
+    if (::rename(link.c_str(), backupPath.c_str()) != 0) {
+        ::unlink(link.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SetWriteFunction(WriteFunction write) {
@@ -110,13 +129,6 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
     if (exists && S_ISREG(old.st_mode) && ModeDeniesWrite(old)) {
         return ReplaceResult::CannotCreate;
     }
-    if (backupPending) {
-        if (exists && ::rename(target.c_str(), backupPath.c_str()) != 0) {
-            return ReplaceResult::WriteFailed;
-        }
-        backupPending = false;
-    }
-
     const std::string dir = DirectoryOf(target);
     std::string tempName = dir + "/." + BaseNameOf(target) + ".XXXXXX";
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
@@ -129,6 +141,12 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
     bool ok = WriteAll(fd, bytes);
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
+    if (ok && backupPending && exists) {
+        ok = KeepAsBackup(target, S_ISREG(old.st_mode), backupPath);
+    }
+    if (ok) {
+        backupPending = false;
+    }
     ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(tempName.c_str());

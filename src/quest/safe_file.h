@@ -19,8 +19,8 @@ enum class ReplaceResult {
 // keeps the old one's permission bits. On failure the old file is untouched and the new
 // one removed.
 //
-// When backupPending is set, the old file is first moved to backupPath; the flag is
-// cleared once that move has succeeded.
+// When backupPending is set, the old file is also kept as backupPath once the new one is
+// written, before the new one takes its name; the flag is cleared once it has been kept.
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
                           const std::string& backupPath, bool& backupPending);
 
