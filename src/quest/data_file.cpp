@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +42,15 @@ namespace {
 
 enum class FileRead { Read, Missing, Unreadable };
 
-FileRead ReadWholeFile(const std::string& name, std::string& bytes) {
+// The bytes of a file, read whole. The buffer is not zero-filled first: every byte of it that
+// is looked at has been read.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view View() const { return {data.get(), size}; }
+};
+
+FileRead ReadWholeFile(const std::string& name, FileBytes& bytes) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
@@ -49,11 +58,12 @@ FileRead ReadWholeFile(const std::string& name, std::string& bytes) {
     struct stat st {};
     FileRead result = FileRead::Unreadable;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        const auto size = static_cast<std::size_t>(st.st_size);
+        bytes.data = std::make_unique_for_overwrite<char[]>(size);
         std::size_t got = 0;
         result = FileRead::Read;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        while (got < size) {
+            const ssize_t n = ::read(fd, bytes.data.get() + got, size - got);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -66,7 +76,7 @@ FileRead ReadWholeFile(const std::string& name, std::string& bytes) {
             }
             got += static_cast<std::size_t>(n);
         }
-        bytes.resize(got);
+        bytes.size = got;
     }
     ::close(fd);
     return result;
@@ -77,7 +87,7 @@ FileRead ReadWholeFile(const std::string& name, std::string& bytes) {
 bool GQuestLst::LoadData(std::string name) {
     loadDamaged_ = false;
     recordsLoaded_ = 0;
-    std::string bytes;
+    FileBytes bytes;
     switch (ReadWholeFile(name, bytes)) {
     case FileRead::Missing:
         return true;
@@ -98,7 +108,7 @@ bool GQuestLst::LoadData(std::string name) {
         last = last->Next;
     }
 
-    DataReader reader(bytes);
+    DataReader reader(bytes.View());
     while (!reader.AtEnd()) {
         auto rec = std::make_unique<GQuestRec>(reader);
         if (reader.Failed()) {

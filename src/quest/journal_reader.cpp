@@ -4,9 +4,9 @@
 #include "core/trim.h"
 #include "quest/quest_lst.h"
 
-#include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -17,10 +17,15 @@ bool IsEntry(const GQuestRec* rec) {
 } // namespace
 
 void GQuestLst::ReadJournal(std::string name) {
-    // 1. Mark: every journal entry is unseen until the journal names it again.
+    // 1. Mark: every journal entry is unseen until the journal names it again. The same walk
+    // collects the entries in chain order, for the lookups and the prune below.
+    std::vector<GQuestRec*> entries;
     GQuestRec* last = First;
     for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
         rec->Seen = !IsEntry(rec);
+        if (!rec->Seen) {
+            entries.push_back(rec);
+        }
         last = rec;
     }
 
@@ -31,25 +36,25 @@ void GQuestLst::ReadJournal(std::string name) {
     // The first journal entry with each text, so that a lookup costs no walk of the chain.
     // Only entries count: a group or quest of the same name does not swallow an entry.
     std::unordered_map<std::string_view, GQuestRec*> entryByText;
-    for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
-        if (IsEntry(rec)) {
-            entryByText.try_emplace(rec->Text, rec);
-        }
+    entryByText.reserve(entries.size() + lines.Count() / 3);
+    for (GQuestRec* rec : entries) {
+        entryByText.try_emplace(rec->Text, rec);
     }
 
     // 3. Pair: a date line, a text line, one line passed over; an entry is taken only when
     // at least one more line follows.
     const std::size_t n = lines.Count();
     std::size_t i = 0;
+    std::string text;
     while (i < n) {
         std::string_view date;
         do {
             date = Trim(lines[i++]);
         } while (date.empty() && i < n);
-        std::string_view text;
+        std::string_view textLine;
         while (i < n) {
-            text = Trim(lines[i++]);
-            if (!text.empty()) {
+            textLine = Trim(lines[i++]);
+            if (!textLine.empty()) {
                 break;
             }
         }
@@ -57,32 +62,34 @@ void GQuestLst::ReadJournal(std::string name) {
         if (i >= n) {
             break;
         }
-        auto rec = std::make_unique<GQuestRec>(std::string(date), std::string(text), qkFreeEntry);
-        if (rec->Text.empty()) {
+        // Cleaned as the text constructor would; a record is made only for a new text.
+        text.assign(textLine);
+        GQuestRec::CleanText(text);
+        if (text.empty()) {
             continue; // nothing but markup: no entry to take
         }
-        if (const auto known = entryByText.find(rec->Text); known != entryByText.end()) {
+        if (const auto known = entryByText.find(text); known != entryByText.end()) {
             known->second->Seen = true;
             continue;
         }
+        auto* rec = new GQuestRec(std::string(date), text, qkFreeEntry);
         ++LastId;
         rec->InsertNew(last, LastId);
         rec->Seen = true;
-        last = rec.release();
-        entryByText.emplace(last->Text, last);
+        last = rec;
+        entryByText.emplace(rec->Text, rec);
     }
 
     // 4. Release the lines.
     lines.Clear();
     entryByText.clear();
 
-    // 5. Prune the entries the journal no longer holds.
-    for (GQuestRec* rec = First; rec != nullptr;) {
-        GQuestRec* next = rec->Next;
+    // 5. Prune the entries the journal no longer holds. Every record that can be unseen now
+    // was collected in step 1, in chain order.
+    for (GQuestRec* rec : entries) {
         if (!rec->Seen) {
             rec->Unlink();
             delete rec;
         }
-        rec = next;
     }
 }

@@ -16,19 +16,19 @@ void EraseFirst(std::string& s, std::string_view marker) {
     }
 }
 
-void EraseAll(std::string& s, char c) {
-    s.erase(std::remove(s.begin(), s.end(), c), s.end());
-}
-
 } // namespace
 
 GQuestRec::GQuestRec(std::string date, std::string text, RecordKind kind)
     : Text(std::move(text)), Date(std::move(date)), Kind(kind) {
     EraseFirst(Date, kDateOpen);
     EraseFirst(Date, kDateClose);
-    EraseAll(Text, '@');
-    EraseAll(Text, '#');
-    EraseAll(Text, '\x7F');
+    CleanText(Text);
+}
+
+void GQuestRec::CleanText(std::string& text) {
+    // One pass removes every byte of the three, as three passes of one each would.
+    const auto removed = [](char c) { return c == '@' || c == '#' || c == '\x7F'; };
+    text.erase(std::remove_if(text.begin(), text.end(), removed), text.end());
 }
 
 void GQuestRec::InsertAfter(GQuestRec* prev) {

@@ -34,6 +34,9 @@ public:
     // not to be used.
     explicit GQuestRec(DataReader& file);
 
+    // The text constructor's cleaning of a text: every '@', '#' and DEL removed.
+    static void CleanText(std::string& text);
+
     GQuestRec(const GQuestRec&) = delete;
     GQuestRec& operator=(const GQuestRec&) = delete;
     virtual ~GQuestRec() = default;
