@@ -1,6 +1,6 @@
 // The data-file loader on any bytes: the book it builds must be whole, must hold exactly the
-// records the file stores whole (up to the first damaged one), and must survive a save and
-// a reload unchanged.
+// records the file stores whole (up to the first damaged one), must survive a save and a
+// reload unchanged, and must stay whole when a journal then brings a new entry into it.
 
 #include "book_checks.h"
 
@@ -120,5 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(fuzz::RecordsAfterHead(book) == stored.records,
                   "the chain is not the file's whole records in kind order");
     fuzz::CheckSaveAndReload(book, ids);
+
+    static const std::string journal = [] {
+        const std::string name = fuzz::ScratchDir::Get().File("JOURNAL.HTM");
+        const std::string entry = "1 June\r\nan entry no data file holds\r\n<P>\r\n\r\n";
+        fuzz::WriteFile(name, entry.data(), entry.size());
+        return name;
+    }();
+    book.ReadJournal(journal);
+    fuzz::CheckInvariants(book, ids);
     return 0;
 }
