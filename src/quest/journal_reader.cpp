@@ -2,10 +2,10 @@
 
 #include "core/text_lines.h"
 #include "core/trim.h"
+#include "quest/entry_index.h"
 #include "quest/quest_lst.h"
 
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -35,10 +35,9 @@ void GQuestLst::ReadJournal(std::string name) {
 
     // The first journal entry with each text, so that a lookup costs no walk of the chain.
     // Only entries count: a group or quest of the same name does not swallow an entry.
-    std::unordered_map<std::string_view, GQuestRec*> entryByText;
-    entryByText.reserve(entries.size() + lines.Count() / 3);
+    EntryIndex entryByText(entries.size() + lines.Count() / 3);
     for (GQuestRec* rec : entries) {
-        entryByText.try_emplace(rec->Text, rec);
+        entryByText.Add(rec);
     }
 
     // 3. Pair: a date line, a text line, one line passed over; an entry is taken only when
@@ -68,8 +67,8 @@ void GQuestLst::ReadJournal(std::string name) {
         if (text.empty()) {
             continue; // nothing but markup: no entry to take
         }
-        if (const auto known = entryByText.find(text); known != entryByText.end()) {
-            known->second->Seen = true;
+        if (GQuestRec* known = entryByText.Find(text)) {
+            known->Seen = true;
             continue;
         }
         auto* rec = new GQuestRec(std::string(date), text, qkFreeEntry);
@@ -77,12 +76,11 @@ void GQuestLst::ReadJournal(std::string name) {
         rec->InsertNew(last, LastId);
         rec->Seen = true;
         last = rec;
-        entryByText.emplace(rec->Text, rec);
+        entryByText.Add(rec);
     }
 
     // 4. Release the lines.
     lines.Clear();
-    entryByText.clear();
 
     // 5. Prune the entries the journal no longer holds. Every record that can be unseen now
     // was collected in step 1, in chain order.

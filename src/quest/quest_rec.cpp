@@ -27,8 +27,12 @@ GQuestRec::GQuestRec(std::string date, std::string text, RecordKind kind)
 
 void GQuestRec::CleanText(std::string& text) {
     // One pass removes every byte of the three, as three passes of one each would.
-    const auto removed = [](char c) { return c == '@' || c == '#' || c == '\x7F'; };
-    text.erase(std::remove_if(text.begin(), text.end(), removed), text.end());
+    char* out = text.data();
+    for (const char c : text) {
+        *out = c;
+        out += (c != '@' && c != '#' && c != '\x7F') ? 1 : 0;
+    }
+    text.resize(static_cast<std::size_t>(out - text.data()));
 }
 
 void GQuestRec::InsertAfter(GQuestRec* prev) {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "quest/quest_rec.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+// The journal entries of a book by text, built for one journal read: the first entry in
+// chain order for each text. Open addressing over a flat table of hashes and records, so
+// that a lookup in a book larger than the cache costs one miss for the slot and one for the
+// record's text.
+class EntryIndex {
+public:
+    explicit EntryIndex(std::size_t expected);
+
+    // The entry indexed under text, or nullptr.
+    GQuestRec* Find(std::string_view text) const;
+    // Indexes rec under its Text unless an entry with that text is indexed already.
+    void Add(GQuestRec* rec);
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        GQuestRec* rec = nullptr;
+    };
+
+    std::size_t SlotOf(std::string_view text, std::size_t hash) const;
+    void Grow();
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
