@@ -56,8 +56,7 @@ void TMainFrom::Button21Click(TObject* /*Sender*/) {
     if (EditQuestRec(group, emNewGroup) != mrOk) {
         return;
     }
-    ++Quests->LastId;
-    group->InsertNew(Quests->First, Quests->LastId);
+    group->InsertNew(Quests->First, Quests->TakeId());
     RebuildTree();
     TreeView14->SetSelected(group->Node);
     TreeView14Change(nullptr, nullptr);
@@ -78,8 +77,7 @@ void TMainFrom::Button22Click(TObject* /*Sender*/) {
     if (EditQuestRec(quest, emNewQuest) != mrOk) {
         return;
     }
-    ++Quests->LastId;
-    quest->InsertNew(Quests->First, Quests->LastId);
+    quest->InsertNew(Quests->First, Quests->TakeId());
     quest->AssignTo(group);
     RebuildTree();
     TreeView14Change(nullptr, quest->Node);

@@ -72,8 +72,7 @@ void GQuestLst::ReadJournal(std::string name) {
             continue;
         }
         auto* rec = new GQuestRec(std::string(date), text, qkFreeEntry);
-        ++LastId;
-        rec->InsertNew(last, LastId);
+        rec->InsertNew(last, TakeId());
         rec->Seen = true;
         last = rec;
         entryByText.Add(rec);

@@ -1,5 +1,8 @@
 #include "quest/quest_lst.h"
 
+#include <limits>
+#include <unordered_map>
+
 GQuestLst::GQuestLst() : First(new GQuestRec("", "", qkHead)) {}
 
 GQuestLst::~GQuestLst() {
@@ -8,6 +11,29 @@ GQuestLst::~GQuestLst() {
         GQuestRec* next = rec->Next;
         delete rec;
         rec = next;
+    }
+}
+
+std::uint32_t GQuestLst::TakeId() {
+    if (LastId == std::numeric_limits<std::uint32_t>::max()) {
+        RenumberIds();
+    }
+    return ++LastId;
+}
+
+void GQuestLst::RenumberIds() {
+    // Each old Id names the first record that bore it, as FindById would find it.
+    std::unordered_map<std::uint32_t, std::uint32_t> newIdOf;
+    LastId = kFirstLastId;
+    for (GQuestRec* rec = First->Next; rec != nullptr; rec = rec->Next) {
+        newIdOf.try_emplace(rec->Id, ++LastId);
+        rec->Id = LastId;
+    }
+    for (GQuestRec* rec = First->Next; rec != nullptr; rec = rec->Next) {
+        if (rec->OwnerId != 0) {
+            const auto owner = newIdOf.find(rec->OwnerId);
+            rec->OwnerId = owner != newIdOf.end() ? owner->second : 0;
+        }
     }
 }
 

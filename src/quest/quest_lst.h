@@ -17,6 +17,11 @@ public:
     GQuestLst& operator=(const GQuestLst&) = delete;
     virtual ~GQuestLst();
 
+    // Raises LastId by one and returns it, the Id of a record about to be placed. Only a
+    // damaged data file stores an Id so high that none is left above it; the records are then
+    // first given new Ids from the start, owners following, so that Ids stay unique.
+    std::uint32_t TakeId();
+
     // The first record of the chain, head included, with rec's Text; nullptr when none.
     GQuestRec* FindByText(const GQuestRec* rec) const;
     GQuestRec* FindById(std::uint32_t id) const;
@@ -41,6 +46,8 @@ public:
     std::size_t RecordsLoaded() const { return recordsLoaded_; }
 
 private:
+    void RenumberIds();
+
     bool loadDamaged_ = false;
     std::size_t recordsLoaded_ = 0;
     // The damaged file is kept as <name>.bad by the first save after the load.

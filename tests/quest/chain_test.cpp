@@ -251,3 +251,33 @@ TEST(Lookups, findTheFirstRecordOfAnyKindFromTheHead) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TakeId, raisesTheCounterAndRenumbersWhenNoIdIsLeft) {
+    GQuestLst book;
+    EXPECT_EQ(book.TakeId(), 0x1F000001u);
+    // A damaged file stored the highest Id there is.
+    auto* group = new GQuestRec("", "G", qkGroup);
+    group->InsertLoaded(book.First);
+    group->Id = 0xFFFFFFFF;
+    auto* quest = new GQuestRec("", "Q", qkQuest);
+    quest->InsertLoaded(book.First);
+    quest->Id = 0x1F000001;
+    quest->OwnerId = 0xFFFFFFFF;
+    auto* orphan = new GQuestRec("", "E", qkFiledEntry);
+    orphan->InsertLoaded(book.First);
+    orphan->Id = 7;
+    orphan->OwnerId = 12345;
+    book.LastId = 0xFFFFFFFF;
+
+    EXPECT_EQ(book.TakeId(), 0x1F000004u);
+    EXPECT_EQ(group->Id, 0x1F000001u);
+    EXPECT_EQ(quest->Id, 0x1F000002u);
+    EXPECT_EQ(quest->OwnerId, group->Id);
+    EXPECT_EQ(orphan->Id, 0x1F000003u);
+    EXPECT_EQ(orphan->OwnerId, 0u); // its quest was never there
+    EXPECT_EQ(book.First->Id, 0u);
+}
+
+} // namespace
