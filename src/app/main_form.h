@@ -94,6 +94,9 @@ private:
     void SetEntryFilter(ListFilter filter);
     void RebuildList();
     void RebuildTree();
+    // After a command that destroyed records: rebuilds both views, selects item listIndex of
+    // the list (-1: none) and refreshes both panes.
+    void RefreshAfterRecordsDied(int listIndex = -1);
     GQuestRec* TreeRecord() const;
     GQuestRec* ListRecord() const;
 };

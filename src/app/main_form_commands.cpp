@@ -27,6 +27,18 @@ void TMainFrom::SetEntryFilter(ListFilter filter) {
     ListBox34Click(nullptr);
 }
 
+void TMainFrom::RefreshAfterRecordsDied(int listIndex) {
+    // Either view may still show a record that is gone, and each refresh routine reads the
+    // other view's selection: so both are rebuilt before either routine runs. The buttons end
+    // as if the list were refreshed first, since the tree's routine, which runs last, is the
+    // one that decides the file button.
+    RebuildList();
+    RebuildTree();
+    ListBox34->SetItemIndex(listIndex);
+    ListBox34Click(nullptr);
+    TreeView14Change(nullptr, nullptr);
+}
+
 void TMainFrom::Button11Click(TObject* /*Sender*/) {
     SetQuestFilter(0);
 }
@@ -126,10 +138,7 @@ void TMainFrom::Button27Click(TObject* /*Sender*/) {
     }
     doomed->Unlink();
     delete doomed;
-    RebuildList();
-    ListBox34Click(nullptr);
-    RebuildTree();
-    TreeView14Change(nullptr, nullptr);
+    RefreshAfterRecordsDied();
 }
 
 void TMainFrom::Button10Click(TObject* /*Sender*/) {
@@ -166,11 +175,6 @@ void TMainFrom::Button28Click(TObject* /*Sender*/) {
 }
 
 void TMainFrom::Button29Click(TObject* /*Sender*/) {
-    // Records may be destroyed here; both views are rebuilt before either is used again.
     Quests->ReadJournal(JournalFileName);
-    RebuildList();
-    ListBox34->SetItemIndex(0);
-    ListBox34Click(nullptr);
-    RebuildTree();
-    TreeView14Change(nullptr, nullptr);
+    RefreshAfterRecordsDied(0);
 }
