@@ -142,8 +142,13 @@ void GuiSummaryReporter::Finalize() {
                      Cell(large, 2).c_str(), Cell(growth, 2).c_str(), Cell(ratioSmall, 2).c_str(),
                      Cell(ratioLarge, 2).c_str(), TargetText(m).c_str(), met ? "yes" : "NO");
     }
-    const double smallRecords = Counter("BM_StartUp", kSmall, "records");
-    const double largeRecords = Counter("BM_StartUp", kLarge, "records");
+    // Every benchmark of a size runs on the same book.
+    double smallRecords = kMissing;
+    double largeRecords = kMissing;
+    for (const auto& [name, sizes] : results_) {
+        smallRecords = Present(smallRecords) ? smallRecords : Counter(name, kSmall, "records");
+        largeRecords = Present(largeRecords) ? largeRecords : Counter(name, kLarge, "records");
+    }
     std::fprintf(out, "books of %s and %s records; growth = time(50k) / time(5k)\n",
                  Cell(smallRecords, 0).c_str(), Cell(largeRecords, 0).c_str());
 }
