@@ -4,6 +4,7 @@
 #include "forms/tree_view.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -50,14 +51,11 @@ void FillEntryList(const GQuestLst& book, TListBox* list, ListFilter filter) {
 
 void FillQuestTree(const GQuestLst& book, TTreeView* tree, ListFilter filter) {
     tree->Clear();
-    // The records by Id for this fill alone, each Id naming its first record as a walk from
-    // the head would find it. Every Node is cleared first, so that an owner the walk has not
-    // reached yet (only a damaged file puts one there) gives no node of an earlier fill.
+    // The records by Id for this fill alone, each Id naming its first record. A record is
+    // indexed, and its Node cleared, as the walk reaches it: owners stand before what they own,
+    // and an owner the walk has not reached yet (only a damaged file puts one there) counts as
+    // missing, so no Node of an earlier fill is ever read.
     std::unordered_map<std::uint32_t, GQuestRec*> byId;
-    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
-        rec->Node = nullptr;
-        byId.try_emplace(rec->Id, rec);
-    }
     const auto find = [&byId](std::uint32_t id) -> GQuestRec* {
         const auto it = byId.find(id);
         return it != byId.end() ? it->second : nullptr;
@@ -67,15 +65,20 @@ void FillQuestTree(const GQuestLst& book, TTreeView* tree, ListFilter filter) {
         return owner != nullptr ? owner->Node : nullptr;
     };
 
+    std::vector<GQuestRec*> branches; // the shown groups and quests, in chain order
     for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
+        rec->Node = nullptr;
+        byId.try_emplace(rec->Id, rec);
         switch (rec->Kind) {
         case qkGroup:
             AddNode(tree, nullptr, rec, imGroup, imGroupSelected);
+            branches.push_back(rec);
             break;
         case qkQuest:
             if (FilterShows(filter, rec->Done)) {
                 AddNode(tree, nodeOf(rec->OwnerId), rec, rec->Done ? imDoneQuest : imQuest,
                         rec->Done ? imDoneQuestSelected : imQuestSelected);
+                branches.push_back(rec);
             }
             break;
         case qkFiledEntry: {
@@ -91,9 +94,8 @@ void FillQuestTree(const GQuestLst& book, TTreeView* tree, ListFilter filter) {
         }
     }
 
-    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
-        if (rec->Node != nullptr && (rec->Kind == qkGroup || rec->Kind == qkQuest)) {
-            rec->Node->SetExpanded(rec->Expanded);
-        }
+    // Open or close each branch only now that all its children are there.
+    for (GQuestRec* rec : branches) {
+        rec->Node->SetExpanded(rec->Expanded);
     }
 }

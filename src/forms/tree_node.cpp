@@ -34,13 +34,17 @@ void TTreeNode::SetExpanded(bool expanded) {
 }
 
 void TTreeNode::SetImageIndex(int index) {
-    imageIndex_ = index;
-    UpdateIcon();
+    if (index != imageIndex_) {
+        imageIndex_ = index;
+        UpdateIcon();
+    }
 }
 
 void TTreeNode::SetSelectedIndex(int index) {
-    selectedIndex_ = index;
-    UpdateIcon();
+    if (index != selectedIndex_) {
+        selectedIndex_ = index;
+        UpdateIcon();
+    }
 }
 
 bool TTreeNode::Selected() const {
@@ -48,14 +52,5 @@ bool TTreeNode::Selected() const {
 }
 
 void TTreeNode::UpdateIcon() {
-    const QPixmap normal = tree_->ImageAt(imageIndex_);
-    const QPixmap selected = tree_->ImageAt(selectedIndex_);
-    QIcon icon;
-    if (!normal.isNull()) {
-        icon.addPixmap(normal, QIcon::Normal);
-    }
-    if (!selected.isNull()) {
-        icon.addPixmap(selected, QIcon::Selected);
-    }
-    item_->setIcon(0, icon);
+    item_->setIcon(0, tree_->IconFor(imageIndex_, selectedIndex_));
 }

@@ -44,6 +44,7 @@ TreeWidget* TTreeView::Tree() const {
 
 void TTreeView::SetImages(TImageList* images) {
     images_ = images;
+    icons_.clear();
     if (images != nullptr) {
         Tree()->setIconSize(QSize(images->Width(), images->Height()));
     }
@@ -204,8 +205,19 @@ TTreeNode* TTreeView::NodeOf(const QTreeWidgetItem* item) const {
     return found == byItem_.end() ? nullptr : found->second;
 }
 
-QPixmap TTreeView::ImageAt(int index) const {
-    return images_ != nullptr ? images_->Image(index) : QPixmap();
+QIcon TTreeView::IconFor(int image, int selectedImage) {
+    QIcon& icon = icons_[{image, selectedImage}];
+    if (icon.isNull()) {
+        const QPixmap normal = images_ != nullptr ? images_->Image(image) : QPixmap();
+        const QPixmap selected = images_ != nullptr ? images_->Image(selectedImage) : QPixmap();
+        if (!normal.isNull()) {
+            icon.addPixmap(normal, QIcon::Normal);
+        }
+        if (!selected.isNull()) {
+            icon.addPixmap(selected, QIcon::Selected);
+        }
+    }
+    return icon;
 }
 
 void TTreeView::RaiseExpanded(TTreeNode* node, bool expanded) {

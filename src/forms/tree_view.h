@@ -5,7 +5,10 @@
 
 #include <QPoint>
 
+#include <QIcon>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -63,7 +66,8 @@ private:
     friend class TreeWidget;
     TreeWidget* Tree() const;
     TTreeNode* NodeOf(const QTreeWidgetItem* item) const;
-    QPixmap ImageAt(int index) const;
+    // The icon of a node with these images, made once for each pair.
+    QIcon IconFor(int image, int selectedImage);
     void RaiseExpanded(TTreeNode* node, bool expanded);
     void SetNodeExpanded(TTreeNode* node, bool expanded);
     void UserSelectionChanged();
@@ -73,6 +77,7 @@ private:
 
     TreeStyle* style_;
     TImageList* images_ = nullptr;
+    std::map<std::pair<int, int>, QIcon> icons_;
     TImageList* stateImages_ = nullptr;
     TDragMode dragMode_ = dmManual;
     TTreeNode* selected_ = nullptr;
