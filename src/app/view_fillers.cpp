@@ -51,10 +51,11 @@ void FillEntryList(const GQuestLst& book, TListBox* list, ListFilter filter) {
 
 void FillQuestTree(const GQuestLst& book, TTreeView* tree, ListFilter filter) {
     tree->Clear();
-    // The records by Id for this fill alone, each Id naming its first record. A record is
-    // indexed, and its Node cleared, as the walk reaches it: owners stand before what they own,
-    // and an owner the walk has not reached yet (only a damaged file puts one there) counts as
-    // missing, so no Node of an earlier fill is ever read.
+    // The possible owners by Id for this fill alone, each Id naming its first record. Journal
+    // entries own nothing and are not indexed. A record is indexed, and its Node cleared, as
+    // the walk reaches it: owners stand before what they own, and an owner the walk has not
+    // reached yet (only a damaged file puts one there) counts as missing, so no Node of an
+    // earlier fill is ever read.
     std::unordered_map<std::uint32_t, GQuestRec*> byId;
     const auto find = [&byId](std::uint32_t id) -> GQuestRec* {
         const auto it = byId.find(id);
@@ -67,8 +68,12 @@ void FillQuestTree(const GQuestLst& book, TTreeView* tree, ListFilter filter) {
 
     std::vector<GQuestRec*> branches; // the shown groups and quests, in chain order
     for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
-        rec->Node = nullptr;
-        byId.try_emplace(rec->Id, rec);
+        if (rec->Node != nullptr) {
+            rec->Node = nullptr; // most records are hidden again: leave their memory clean
+        }
+        if (rec->Kind != qkFreeEntry && rec->Kind != qkFiledEntry) {
+            byId.try_emplace(rec->Id, rec);
+        }
         switch (rec->Kind) {
         case qkGroup:
             AddNode(tree, nullptr, rec, imGroup, imGroupSelected);
