@@ -10,8 +10,8 @@ namespace {
 using Names = std::set<std::string>;
 using Lines = std::vector<std::string>;
 
-const Names kAlwaysEnabled = {"Button11", "Button12", "Button13", "Button21",
-                              "Button28", "Button29", "Button31", "Button32", "Button33"};
+const Names kAlwaysEnabled = {"Button11", "Button12", "Button13", "Button21", "Button28",
+                              "Button29", "Button31", "Button32", "Button33"};
 
 TEST_F(MainWindowTest, startsWithoutSelectionWithOrWithoutDataFile) {
     for (const bool withFile : {false, true}) {
@@ -30,7 +30,8 @@ TEST_F(MainWindowTest, startsWithoutSelectionWithOrWithoutDataFile) {
         EXPECT_EQ(EnabledButtons(), kAlwaysEnabled);
         EXPECT_TRUE(form->Button11->Down());
         EXPECT_TRUE(form->Button31->Down());
-        EXPECT_EQ(TreeLines(), (withFile ? Lines{"Группа", "  Квест", "    Подшитая запись"} : Lines{}));
+        EXPECT_EQ(TreeLines(),
+                  (withFile ? Lines{"Группа", "  Квест", "    Подшитая запись"} : Lines{}));
         EXPECT_EQ(ListLines(), (withFile ? Lines{"Свободная запись"} : Lines{}));
         form->Free();
         form = nullptr;
@@ -114,22 +115,40 @@ INSTANTIATE_TEST_SUITE_P(
     Table, EnableRules,
     testing::Values(
         SelectionCase{"group", "Группа", nullptr, false, {"Button10", "Button22", "Button27"}},
-        SelectionCase{"quest", "Квест", nullptr, false,
-                      {"Button10", "Button22", "Button26", "Button27"}},
-        SelectionCase{"filedEntry", "Подшитая", nullptr, false,
-                      {"Button10", "Button22", "Button25"}},
+        SelectionCase{
+            "quest", "Квест", nullptr, false, {"Button10", "Button22", "Button26", "Button27"}},
+        SelectionCase{
+            "filedEntry", "Подшитая", nullptr, false, {"Button10", "Button22", "Button25"}},
         SelectionCase{"freeEntryOnly", nullptr, "Свободная", true, {"Button30"}},
-        SelectionCase{"groupThenFreeEntry", "Группа", "Свободная", true,
+        SelectionCase{"groupThenFreeEntry",
+                      "Группа",
+                      "Свободная",
+                      true,
                       {"Button10", "Button22", "Button27", "Button30"}},
-        SelectionCase{"questThenFreeEntry", "Квест", "Свободная", true,
+        SelectionCase{"questThenFreeEntry",
+                      "Квест",
+                      "Свободная",
+                      true,
                       {"Button10", "Button22", "Button26", "Button27", "Button30", "Button24"}},
-        SelectionCase{"questThenFiledEntry", "Квест", "Подшитая", true,
+        SelectionCase{"questThenFiledEntry",
+                      "Квест",
+                      "Подшитая",
+                      true,
                       {"Button10", "Button22", "Button26", "Button27", "Button30"}},
-        SelectionCase{"filedEntryThenQuest", "Квест", "Подшитая", false,
+        SelectionCase{"filedEntryThenQuest",
+                      "Квест",
+                      "Подшитая",
+                      false,
                       {"Button10", "Button22", "Button26", "Button27", "Button30", "Button24"}},
-        SelectionCase{"freeEntryThenFiled", "Подшитая", "Свободная", false,
+        SelectionCase{"freeEntryThenFiled",
+                      "Подшитая",
+                      "Свободная",
+                      false,
                       {"Button10", "Button22", "Button25", "Button30", "Button24"}},
-        SelectionCase{"freeEntryThenGroup", "Группа", "Свободная", false,
+        SelectionCase{"freeEntryThenGroup",
+                      "Группа",
+                      "Свободная",
+                      false,
                       {"Button10", "Button22", "Button27", "Button30"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -291,6 +310,37 @@ TEST_F(MainWindowTest, failedSaveAtClosingKeepsTheWindowOpen) {
     EXPECT_EQ(error, "Не могу создать файл для записи");
     EXPECT_TRUE(form->Visible());
     EXPECT_TRUE(CloseAnswering("No"));
+}
+
+} // namespace
+
+namespace {
+
+// Only a damaged or hand-made data file holds a quest or filed entry whose owner is missing.
+TEST_F(MainWindowTest, recordsWhoseOwnerIsMissingStandAtTheTopAndGiveNoNewQuest) {
+    SampleBook sample;
+    GQuestRec* group = sample.Group("Группа");
+    GQuestRec* orphanQuest = sample.Quest("Квест без группы", group);
+    orphanQuest->OwnerId = 0x2F000000;
+    GQuestRec* orphanEntry = sample.Entry("Запись без квеста");
+    orphanEntry->AssignTo(orphanQuest);
+    orphanEntry->OwnerId = 0x2F000001;
+    sample.Save();
+    Start();
+    EXPECT_EQ(TreeLines(), (Lines{"Группа", "Квест без группы", "Запись без квеста"}));
+    for (TSpeedButton* filter : {form->Button12, form->Button13}) {
+        Click(filter);
+        EXPECT_NE(Record("Запись без квеста")->Node, nullptr);
+    }
+    Click(form->Button11);
+
+    ClickNode(Record("Квест без группы"));
+    ASSERT_TRUE(form->Button22->Enabled());
+    const std::uint32_t lastId = Book().LastId;
+    Click(form->Button22); // no group to put a quest in: no dialog, nothing made
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(Book().LastId, lastId);
+    EXPECT_EQ(TreeLines(), (Lines{"Группа", "Квест без группы", "Запись без квеста"}));
 }
 
 } // namespace
