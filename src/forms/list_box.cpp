@@ -47,7 +47,7 @@ TListBox::TListBox(TWinControl* parent) : TControl(parent, new ListWidget(this))
     list->setSortingEnabled(false);
     list->setUniformItemSizes(true);
     list->setDragEnabled(false);
-    // Long texts are cut at the right edge, as in the original list boxes.
+    // Long texts are cut at the right edge, as in classic Windows list boxes.
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] { UserChanged(); });
 }

@@ -14,7 +14,7 @@ QPlainTextEdit* Editor(QWidget* widget) {
     return static_cast<QPlainTextEdit*>(widget);
 }
 
-// Enter and Esc stay with a memo, as in the original memos: neither reaches the form's
+// Enter and Esc stay with a memo, as in classic Windows memos: neither reaches the form's
 // default or cancel button. (Tab moves the focus on.)
 class MemoEditor : public QPlainTextEdit {
 protected:

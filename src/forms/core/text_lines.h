@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-// A text file as a list of lines, cut the way the original platform's string list cuts it:
+// A text file as a list of lines, cut the way Windows programs' string lists cut it:
 // CR, LF and CR LF each end a line (LF CR is two ends), the last bytes form a line even
 // without a line end, a final line end adds no empty line, and the first NUL ends the text.
 //
