@@ -59,10 +59,12 @@ test)
     cmake --build "$here/build-fuzz" --target fuzzers --parallel
     mkdir -p "$here/build-fuzz/findings"
     for target in data_file journal text_lines; do
-        work="$(mktemp -d)"
-        "$here/build-fuzz/fuzz/fuzz_$target" -max_total_time=60 -print_final_stats=1 \
-            -dict="$here/fuzz/$target.dict" -artifact_prefix="$here/build-fuzz/findings/$target-" \
-            "$work" "$here/fuzz/corpus/$target"
+        work="$(mktemp -d)" # the inputs the run adds, and the files the target writes
+        mkdir "$work/corpus" "$work/tmp"
+        TMPDIR="$work/tmp" "$here/build-fuzz/fuzz/fuzz_$target" -max_total_time=60 \
+            -print_final_stats=1 -dict="$here/fuzz/$target.dict" \
+            -artifact_prefix="$here/build-fuzz/findings/$target-" \
+            "$work/corpus" "$here/fuzz/corpus/$target"
         rm -rf "$work"
     done
     ;;

@@ -28,8 +28,10 @@ inline void Require(bool holds, const char* what) {
     }
 }
 
-// A folder of this process's own for the files a target writes, removed at exit. Kept in
-// memory (/dev/shm) where there is one, so that a run is not bound by the disk.
+// A folder of this process's own for the files a target writes, removed at exit. It lies in
+// TMPDIR when that is set (libFuzzer may end a process without running destructors, so a
+// caller can remove TMPDIR afterwards), else in memory (/dev/shm) where there is one, so that
+// a run is not bound by the disk.
 class ScratchDir {
 public:
     static const ScratchDir& Get() {
@@ -41,7 +43,9 @@ public:
 private:
     ScratchDir() {
         std::error_code ec;
-        const std::string base = std::filesystem::is_directory("/dev/shm", ec)
+        const char* tmpdir = std::getenv("TMPDIR");
+        const std::string base = tmpdir != nullptr && *tmpdir != '\0' ? std::string(tmpdir)
+                                 : std::filesystem::is_directory("/dev/shm", ec)
                                      ? std::string("/dev/shm")
                                      : std::filesystem::temp_directory_path().string();
         std::string pattern = base + "/tolvane-fuzz-XXXXXX";
