@@ -58,13 +58,17 @@ test)
         -DCMAKE_CXX_COMPILER=clang++ -DTOLVANE_FUZZ=ON >/dev/null
     cmake --build "$here/build-fuzz" --target fuzzers --parallel
     mkdir -p "$here/build-fuzz/findings"
+    # Seeds as the replay tests take them: each target's corpus and the test fixtures, and
+    # for the line splitter the journals too.
     for target in data_file journal text_lines; do
+        seeds=("$here/fuzz/corpus/$target" "$here/tests/fixtures")
+        [ "$target" = text_lines ] && seeds+=("$here/fuzz/corpus/journal")
         work="$(mktemp -d)" # the inputs the run adds, and the files the target writes
         mkdir "$work/corpus" "$work/tmp"
         TMPDIR="$work/tmp" "$here/build-fuzz/fuzz/fuzz_$target" -max_total_time=60 \
             -print_final_stats=1 -dict="$here/fuzz/$target.dict" \
             -artifact_prefix="$here/build-fuzz/findings/$target-" \
-            "$work/corpus" "$here/fuzz/corpus/$target"
+            "$work/corpus" "${seeds[@]}"
         rm -rf "$work"
     done
     ;;
