@@ -1,6 +1,7 @@
 #include "quest/quest_rec.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -26,13 +27,39 @@ GQuestRec::GQuestRec(std::string date, std::string text, RecordKind kind)
 }
 
 void GQuestRec::CleanText(std::string& text) {
-    // One pass removes every byte of the three, as three passes of one each would.
-    char* out = text.data();
-    for (const char c : text) {
-        *out = c;
-        out += (c != '@' && c != '#' && c != '\x7F') ? 1 : 0;
+    // Every journal text passes here, so the bytes go eight at a time: a word holding none of
+    // the three is moved whole, and only the few words with a mark go byte by byte.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const auto holds = [](std::uint64_t word, unsigned char byte) {
+        const std::uint64_t x = word ^ (kOnes * byte);
+        return ((x - kOnes) & ~x & kHighs) != 0;
+    };
+    const auto kept = [](char c) { return c != '@' && c != '#' && c != '\x7F'; };
+    char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t in = 0;
+    std::size_t out = 0;
+    for (; in + 8 <= size; in += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + in, 8);
+        if (!holds(word, '@') && !holds(word, '#') && !holds(word, 0x7F)) {
+            std::memcpy(data + out, &word, 8);
+            out += 8;
+            continue;
+        }
+        for (std::size_t i = in; i < in + 8; ++i) {
+            if (kept(data[i])) {
+                data[out++] = data[i];
+            }
+        }
     }
-    text.resize(static_cast<std::size_t>(out - text.data()));
+    for (; in < size; ++in) {
+        if (kept(data[in])) {
+            data[out++] = data[in];
+        }
+    }
+    text.resize(out);
 }
 
 void GQuestRec::InsertAfter(GQuestRec* prev) {

@@ -215,20 +215,24 @@ TEST_P(TextConstructor, cleansDateAndText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TextConstructor,
-    testing::Values(CleaningCase{"journalDateLine", "<FONT COLOR=\"9F0000\">12 June</FONT><BR>", "",
-                                 "12 June", ""},
-                    CleaningCase{"markersInsideText", "a <FONT COLOR=\"9F0000\">d</FONT><BR> b", "",
-                                 "a d b", ""},
-                    CleaningCase{
-                        "onlyFirstOfEachMarker",
-                        "<FONT COLOR=\"9F0000\"><FONT COLOR=\"9F0000\">d</FONT><BR></FONT><BR>", "",
-                        "<FONT COLOR=\"9F0000\">d</FONT><BR>", ""},
-                    CleaningCase{"markerCaseMatters", "<font color=\"9F0000\">d", "",
-                                 "<font color=\"9F0000\">d", ""},
-                    CleaningCase{"noMarkersNoTrimming", "  plain  ", "", "  plain  ", ""},
-                    CleaningCase{"atHashDelEverywhere", "", "@a#b\x7F@@c##\x7F", "", "abc"},
-                    CleaningCase{"cyrillicUntouched", "", "\xCA@\xE2\xE5#\xF1\xF2", "",
-                                 "\xCA\xE2\xE5\xF1\xF2"}),
+    testing::Values(
+        CleaningCase{"journalDateLine", "<FONT COLOR=\"9F0000\">12 June</FONT><BR>", "", "12 June",
+                     ""},
+        CleaningCase{"markersInsideText", "a <FONT COLOR=\"9F0000\">d</FONT><BR> b", "", "a d b",
+                     ""},
+        CleaningCase{"onlyFirstOfEachMarker",
+                     "<FONT COLOR=\"9F0000\"><FONT COLOR=\"9F0000\">d</FONT><BR></FONT><BR>", "",
+                     "<FONT COLOR=\"9F0000\">d</FONT><BR>", ""},
+        CleaningCase{"markerCaseMatters", "<font color=\"9F0000\">d", "",
+                     "<font color=\"9F0000\">d", ""},
+        CleaningCase{"noMarkersNoTrimming", "  plain  ", "", "  plain  ", ""},
+        CleaningCase{"atHashDelEverywhere", "", "@a#b\x7F@@c##\x7F", "", "abc"},
+        CleaningCase{"cyrillicUntouched", "", "\xCA@\xE2\xE5#\xF1\xF2", "", "\xCA\xE2\xE5\xF1\xF2"},
+        CleaningCase{"longTextMarksAtEveryPlace", "",
+                     "@abcdefg#hijklmnop\x7Fqrstuvw@@@@@@@@xyz0123456789#", "",
+                     "abcdefghijklmnopqrstuvwxyz0123456789"},
+        CleaningCase{"longTextWithoutMarks", "", "abcdefghijklmnopqrstuvwxyz \xC0\xFF\x7E\x24\x22",
+                     "", "abcdefghijklmnopqrstuvwxyz \xC0\xFF\x7E\x24\x22"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Lookups, findTheFirstRecordOfAnyKindFromTheHead) {
