@@ -1,10 +1,7 @@
 #include "summary_reporter.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
-#include <limits>
-#include <unistd.h>
 
 namespace {
 
@@ -36,77 +33,20 @@ constexpr std::array kMeasures = {
             "ns_per_entry", "floor_ratio", 4.0},
 };
 
-benchmark::ConsoleReporter::OutputOptions ConsoleOptions() {
-    return ::isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_ColorTabular
-                                        : benchmark::ConsoleReporter::OO_Tabular;
-}
-
-constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
-
-bool Present(double value) {
-    return !std::isnan(value);
-}
-
-std::string Cell(double value, int decimals) {
-    if (!Present(value)) {
-        return "-";
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 } // namespace
-
-SummaryReporter::SummaryReporter() : benchmark::ConsoleReporter(ConsoleOptions()) {}
-
-void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
-    benchmark::ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-        if (run.error_occurred) {
-            continue;
-        }
-        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-        if (run.run_type == Run::RT_Aggregate && !median) {
-            continue;
-        }
-        Result& result = results_[run.run_name.function_name][run.run_name.args];
-        if (median || !result.median) {
-            result.counters = run.counters;
-            result.median = median;
-        }
-    }
-}
 
 void SummaryReporter::Finalize() {
     benchmark::ConsoleReporter::Finalize();
-    const auto counter = [this](const char* benchmark, const char* size,
-                                const char* name) -> double {
-        const auto bench = results_.find(benchmark);
-        if (bench == results_.end()) {
-            return kMissing;
-        }
-        const auto run = bench->second.find(size);
-        if (run == bench->second.end()) {
-            return kMissing;
-        }
-        const auto value = run->second.counters.find(name);
-        if (value == run->second.counters.end()) {
-            return kMissing;
-        }
-        return value->second.value;
-    };
-
     std::FILE* out = stdout;
     std::fflush(out);
     std::fprintf(out, "\n%-48s %10s %10s %8s %8s %8s %8s %5s\n", "measure (ns per item)", "5k",
                  "50k", "growth", "ratio5k", "ratio50k", "target", "met");
     for (const Measure& m : kMeasures) {
         const bool judgesGrowth = *m.perItem != '\0';
-        const auto small = judgesGrowth ? counter(m.benchmark, kSmall, m.perItem) : kMissing;
-        const auto large = judgesGrowth ? counter(m.benchmark, kLarge, m.perItem) : kMissing;
-        const auto ratioSmall = counter(m.benchmark, kSmall, m.ratio);
-        const auto ratioLarge = counter(m.benchmark, kLarge, m.ratio);
+        const auto small = judgesGrowth ? Counter(m.benchmark, kSmall, m.perItem) : kMissing;
+        const auto large = judgesGrowth ? Counter(m.benchmark, kLarge, m.perItem) : kMissing;
+        const auto ratioSmall = Counter(m.benchmark, kSmall, m.ratio);
+        const auto ratioLarge = Counter(m.benchmark, kLarge, m.ratio);
         if (!Present(ratioSmall) && !Present(ratioLarge)) {
             continue; // not run: filtered out
         }

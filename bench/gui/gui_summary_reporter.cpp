@@ -1,10 +1,7 @@
 #include "gui_summary_reporter.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
-#include <limits>
-#include <unistd.h>
 
 namespace {
 
@@ -48,26 +45,6 @@ constexpr std::array kMeasures = {
     Measure{"drop: quest onto another group's quest", "BM_Drop", kNone, 1000.0},
 };
 
-benchmark::ConsoleReporter::OutputOptions ConsoleOptions() {
-    return ::isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_ColorTabular
-                                        : benchmark::ConsoleReporter::OO_Tabular;
-}
-
-constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
-
-bool Present(double value) {
-    return !std::isnan(value);
-}
-
-std::string Cell(double value, int decimals) {
-    if (!Present(value)) {
-        return "-";
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 std::string TargetText(const Measure& m) {
     char text[48];
     if (m.ratioTarget != kNone) {
@@ -79,40 +56,6 @@ std::string TargetText(const Measure& m) {
 }
 
 } // namespace
-
-GuiSummaryReporter::GuiSummaryReporter() : benchmark::ConsoleReporter(ConsoleOptions()) {}
-
-void GuiSummaryReporter::ReportRuns(const std::vector<Run>& runs) {
-    benchmark::ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-        if (run.error_occurred) {
-            continue;
-        }
-        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-        if (run.run_type == Run::RT_Aggregate && !median) {
-            continue;
-        }
-        Result& result = results_[run.run_name.function_name][run.run_name.args];
-        if (median || !result.median) {
-            result.counters = run.counters;
-            result.median = median;
-        }
-    }
-}
-
-double GuiSummaryReporter::Counter(const std::string& benchmark, const char* size,
-                                   const char* name) const {
-    const auto bench = results_.find(benchmark);
-    if (bench == results_.end()) {
-        return kMissing;
-    }
-    const auto run = bench->second.find(size);
-    if (run == bench->second.end()) {
-        return kMissing;
-    }
-    const auto value = run->second.counters.find(name);
-    return value == run->second.counters.end() ? kMissing : value->second.value;
-}
 
 void GuiSummaryReporter::Finalize() {
     benchmark::ConsoleReporter::Finalize();
@@ -145,7 +88,7 @@ void GuiSummaryReporter::Finalize() {
     // Every benchmark of a size runs on the same book.
     double smallRecords = kMissing;
     double largeRecords = kMissing;
-    for (const auto& [name, sizes] : results_) {
+    for (const std::string& name : Benchmarks()) {
         smallRecords = Present(smallRecords) ? smallRecords : Counter(name, kSmall, "records");
         largeRecords = Present(largeRecords) ? largeRecords : Counter(name, kLarge, "records");
     }
