@@ -80,7 +80,7 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormDestroy(TObject* Sender);
 
-    // Read by tests and by the command handlers.
+    // The quest book the window shows, for tools and tests.
     GQuestLst* Book() const { return Quests; }
 
 private:
