@@ -14,6 +14,18 @@ bool IsEntry(const GQuestRec* rec) {
     return rec->Kind == qkFreeEntry || rec->Kind == qkFiledEntry;
 }
 
+// Asks the processor for the record a few places after k, and for the text of the one
+// before it, so that both are in the cache by the time the walk over entries gets there.
+void FetchAhead(const std::vector<GQuestRec*>& entries, std::size_t k) {
+    constexpr std::size_t kAhead = 8;
+    if (k + 2 * kAhead < entries.size()) {
+        __builtin_prefetch(entries[k + 2 * kAhead]);
+    }
+    if (k + kAhead < entries.size()) {
+        __builtin_prefetch(entries[k + kAhead]->Text.data());
+    }
+}
+
 } // namespace
 
 void GQuestLst::ReadJournal(std::string name) {
@@ -34,10 +46,12 @@ void GQuestLst::ReadJournal(std::string name) {
     lines.LoadFromFile(name);
 
     // The first journal entry with each text, so that a lookup costs no walk of the chain.
-    // Only entries count: a group or quest of the same name does not swallow an entry.
+    // Only entries count: a group or quest of the same name does not swallow an entry. A
+    // large book does not fit the cache, so records and their texts are fetched ahead.
     EntryIndex entryByText(entries.size() + lines.Count() / 3);
-    for (GQuestRec* rec : entries) {
-        entryByText.Add(rec);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        FetchAhead(entries, k);
+        entryByText.Add(entries[k]);
     }
 
     // 3. Pair: a date line, a text line, one line passed over; an entry is taken only when
@@ -83,7 +97,9 @@ void GQuestLst::ReadJournal(std::string name) {
 
     // 5. Prune the entries the journal no longer holds. Every record that can be unseen now
     // was collected in step 1, in chain order.
-    for (GQuestRec* rec : entries) {
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        FetchAhead(entries, k);
+        GQuestRec* rec = entries[k];
         if (!rec->Seen) {
             rec->Unlink();
             delete rec;
