@@ -52,11 +52,7 @@ void TBitBtn::Click() {
     if (!Enabled()) {
         return;
     }
-    const bool completed = Dispatch([this] {
-        if (OnClick) {
-            OnClick(this);
-        }
-    });
+    const bool completed = Raise(OnClick, this);
     // A handler that failed has not done what the button confirms.
     if (!completed || kind_ == bkCustom) {
         return;

@@ -31,9 +31,5 @@ void TButton::Click() {
     if (!Enabled()) {
         return;
     }
-    Dispatch([this] {
-        if (OnClick) {
-            OnClick(this);
-        }
-    });
+    Raise(OnClick, this);
 }

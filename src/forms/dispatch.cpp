@@ -28,3 +28,11 @@ bool Dispatch(const std::function<void()>& handler) {
     }
     return false;
 }
+
+bool Raise(const TNotifyEvent& event, TObject* sender) {
+    return Dispatch([&event, sender] {
+        if (event) {
+            event(sender);
+        }
+    });
+}

@@ -71,11 +71,7 @@ TForm::~TForm() {
 }
 
 void TForm::Free() {
-    Dispatch([this] {
-        if (OnDestroy) {
-            OnDestroy(this);
-        }
-    });
+    Raise(OnDestroy, this);
     delete this;
 }
 

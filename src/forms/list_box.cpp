@@ -128,9 +128,5 @@ void TListBox::UserChanged() {
         return;
     }
     lastIndex_ = index;
-    Dispatch([this] {
-        if (OnClick) {
-            OnClick(this);
-        }
-    });
+    Raise(OnClick, this);
 }

@@ -33,13 +33,8 @@ TMemo::TMemo(TWinControl* parent) : TControl(parent, new MemoEditor) {
     QPlainTextEdit* editor = Editor(Widget());
     editor->setTabChangesFocus(true);
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QObject::connect(editor, &QPlainTextEdit::textChanged, Widget(), [this] {
-        Dispatch([this] {
-            if (OnChange) {
-                OnChange(this);
-            }
-        });
-    });
+    QObject::connect(editor, &QPlainTextEdit::textChanged, Widget(),
+                     [this] { Raise(OnChange, this); });
 }
 
 void TMemo::SetText(const std::string& text) {

@@ -89,9 +89,5 @@ void TSpeedButton::Click() {
     }
     // Pressing the button that is already down keeps it down.
     SetDown(true);
-    Dispatch([this] {
-        if (OnClick) {
-            OnClick(this);
-        }
-    });
+    Raise(OnClick, this);
 }
