@@ -1,32 +1,14 @@
 #include "forms/application.h"
 
 #include "core/message_dlg.h"
+#include "forms/control_font.h"
 #include "forms/form.h"
 #include "forms/message_box.h"
 #include "forms/qt_text.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QFontDatabase>
 
 TApplication* Application = nullptr;
-
-namespace {
-
-// The layout's 11-pixel sans serif at the width it was designed for.
-QFont ControlFont() {
-    QFont font;
-    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed"))) {
-        font.setFamily(QStringLiteral("DejaVu Sans Condensed"));
-    } else {
-        font.setFamily(QStringLiteral("DejaVu Sans"));
-        font.setStretch(87);
-    }
-    font.setPixelSize(11);
-    return font;
-}
-
-} // namespace
 
 // Outside any namespace: the macro declares the resource's initialiser where it stands.
 static void InitResources() {

@@ -3,14 +3,20 @@
 #include "core/message_dlg.h"
 #include "forms/application.h"
 #include "forms/bit_btn.h"
+#include "forms/control_font.h"
 #include "forms/dispatch.h"
 #include "forms/form_window.h"
 #include "forms/qt_text.h"
+#include "forms/window_place.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -31,7 +37,33 @@ TBitBtn* FindKindButton(const TWinControl& container, TBitBtnKind kind) {
     return nullptr;
 }
 
+// Qt's Wayland title bar offers maximise even to a window of fixed size, and a maximised
+// window whose buffer keeps that size is a protocol error that ends the program at once.
+// There the form is not size-fixed in Qt's sense: it follows what the compositor configures,
+// and goes back to its normal state at once.
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// How long after showing a form a window manager may still be framing it.
+constexpr qint64 FramingMilliseconds = 2000;
+
 } // namespace
+
+bool FormWindow::event(QEvent* event) {
+    if (event->type() == QEvent::Move && form_ != nullptr) {
+        form_->FramePossiblyChanged();
+    }
+    return QWidget::event(event);
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && form_ != nullptr &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) {
+        form_->ReturnFromMaximized();
+    }
+    QWidget::changeEvent(event);
+}
 
 void FormWindow::closeEvent(QCloseEvent* event) {
     if (form_ == nullptr || form_->QueryClose()) {
@@ -42,7 +74,9 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {
-    if (form_ != nullptr && event->modifiers() == Qt::NoModifier) {
+    // Enter on the numeric keypad is Enter too.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (form_ != nullptr && modifiers == Qt::NoModifier) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             form_->PressKindButton(bkOK);
             return;
@@ -57,6 +91,7 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
 
 TForm::TForm() : TWinControl(nullptr, new FormWindow(this)) {
     Widget()->setAttribute(Qt::WA_DeleteOnClose, false);
+    Widget()->setFont(ControlFont());
     ApplyWindowFlags();
 }
 
@@ -88,11 +123,26 @@ std::string TForm::Caption() const {
 }
 
 void TForm::SetClientSize(int width, int height) {
-    Widget()->setFixedSize(width, height);
+    clientSize_ = QSize(width, height);
+    if (OnWayland()) {
+        Widget()->resize(clientSize_);
+    } else {
+        Widget()->setFixedSize(clientSize_);
+    }
 }
 
 void TForm::SetPosition(int left, int top) {
+    designedPlace_ = QPoint(left, top);
+    hasDesignedPlace_ = true;
     Widget()->move(left, top);
+}
+
+void TForm::ReturnFromMaximized() {
+    // Later, from the event loop: the compositor's maximised state must be answered first.
+    QTimer::singleShot(0, Widget(), [window = Widget()] {
+        window->setWindowState(window->windowState() &
+                               ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    });
 }
 
 int TForm::Left() const {
@@ -116,7 +166,9 @@ void TForm::SetBorderStyle(TFormBorderStyle style, int borderIcons) {
 
 void TForm::ApplyWindowFlags() {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    flags |= borderStyle_ == bsToolWindow ? Qt::Tool : Qt::Window;
+    // A tool window is a dialog: a window manager offers it no minimise, and keeps it over
+    // the window it belongs to.
+    flags |= borderStyle_ == bsToolWindow ? Qt::Dialog : Qt::Window;
     if ((borderIcons_ & biSystemMenu) != 0) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         if (borderStyle_ == bsSingle) {
@@ -165,10 +217,17 @@ bool TForm::Visible() const {
 
 void TForm::Activate() {
     ApplyTabOrder();
-    Widget()->show();
-    if (placement_ == poMainFormCenter) {
-        CentreOverMainForm(); // the frame's size is known only once the window is shown
+    const TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+    if (main != nullptr && main != this) {
+        Widget()->winId(); // the native window, so that it can belong to the main one
+        if (QWindow* window = Widget()->windowHandle()) {
+            window->setTransientParent(main->Widget()->windowHandle());
+        }
     }
+    Widget()->show();
+    shownAt_.start();
+    placePending_ = true;
+    Place();
     Widget()->raise();
     Widget()->activateWindow();
     if (activeControl_ != nullptr) {
@@ -176,14 +235,41 @@ void TForm::Activate() {
     }
 }
 
-void TForm::CentreOverMainForm() {
+void TForm::Place() {
+    QWidget* window = Widget();
+    const QRect frame = window->frameGeometry();
+    // Until a window manager has framed the window, its frame is its client area.
+    const bool framed = frame != window->geometry();
+    QPoint wanted = hasDesignedPlace_ ? designedPlace_ : frame.topLeft();
     const TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
-    if (main == nullptr || main == this) {
+    if (placement_ == poMainFormCenter && main != nullptr && main != this) {
+        wanted = {std::max(main->Left() + (main->Width() - frame.width()) / 2, 0),
+                  std::max(main->Top() + (main->Height() - frame.height()) / 2, 0)};
+    }
+    QScreen* screen = QGuiApplication::screenAt(wanted);
+    if (screen == nullptr) {
+        screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    }
+    const QPoint place = screen != nullptr
+                             ? FitIntoArea(QRect(wanted, frame.size()), screen->availableGeometry())
+                             : wanted;
+    placing_ = true;
+    window->move(place);
+    placing_ = false;
+    if (framed) {
+        placePending_ = false;
+    }
+}
+
+void TForm::FramePossiblyChanged() {
+    if (!placePending_ || placing_) {
         return;
     }
-    const int left = main->Left() + (main->Width() - Width()) / 2;
-    const int top = main->Top() + (main->Height() - Height()) / 2;
-    SetPosition(std::max(left, 0), std::max(top, 0));
+    if (shownAt_.elapsed() > FramingMilliseconds) {
+        placePending_ = false;
+        return;
+    }
+    Place();
 }
 
 void TForm::Show() {

@@ -2,7 +2,10 @@
 
 #include "forms/control.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
+#include <QPoint>
+#include <QSize>
 
 #include <functional>
 #include <string>
@@ -28,7 +31,9 @@ public:
     void SetCaption(const std::string& caption);
     std::string Caption() const;
     void SetClientSize(int width, int height);
-    void SetPosition(int left, int top); // outer top-left on the screen
+    // The outer top-left on the screen. When the form is shown, the place is kept where the
+    // whole frame fits the screen's available area, and moved as little as possible otherwise.
+    void SetPosition(int left, int top);
     // poMainFormCenter: each time the form is shown, its outer frame is centred over the main
     // form's, never off the top or left of the screen.
     void SetPlacement(TPosition placement) { placement_ = placement; }
@@ -61,7 +66,12 @@ private:
     // The window system asks to close: true when the window may close.
     bool QueryClose();
     void ApplyWindowFlags();
-    void CentreOverMainForm();
+    // Puts the frame where it belongs: designed (or centred over the main form) and fitted to
+    // the screen. Runs when the form is shown and again once a window manager has framed it,
+    // since only then is the frame's size known.
+    void Place();
+    void FramePossiblyChanged();
+    void ReturnFromMaximized();
     void Activate();
     void PressKindButton(int kind); // the enabled TBitBtn of that kind, if any
 
@@ -71,5 +81,11 @@ private:
     TPosition placement_ = poDesigned;
     bool showHint_ = false;
     int modalResult_ = 0;
+    QSize clientSize_;
+    QPoint designedPlace_;
+    bool hasDesignedPlace_ = false;
+    bool placePending_ = false;
+    bool placing_ = false;
+    QElapsedTimer shownAt_;
     QEventLoop* modalLoop_ = nullptr;
 };

@@ -218,7 +218,7 @@ TEST_P(BorderTest, borderStyle_setsWindowKindAndButtons_andSizeIsFixed) {
 const BorderCase kBorders[] = {
     {bsSingle, biSystemMenu | biMinimize, Qt::Window,
      Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint, Qt::WindowMaximizeButtonHint},
-    {bsToolWindow, 0, Qt::Tool, Qt::WindowTitleHint,
+    {bsToolWindow, 0, Qt::Dialog, Qt::WindowTitleHint,
      Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint},
 };
 

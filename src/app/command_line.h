@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What the command line asks for. PLACE is the game's folder, or a JOURNAL.HTM or
+// TOLVANE.DAT inside it; --help and --version are answered without a window.
+struct CommandLine {
+    std::optional<QString> place;  // as given, not yet checked
+    std::optional<int> exitStatus; // set: the program ends at once with this status
+};
+
+// Parses argv, printing the help, the version or a usage error itself. Needs no
+// application object and no display.
+CommandLine ParseCommandLine(int argc, char** argv);
