@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
 
@@ -38,7 +40,20 @@ void AnswerAndRecord(BoxSeen& seen, const QString& answerText) {
         for (QAbstractButton* button : box->buttons()) {
             seen.buttons << button->text();
         }
-        if (answerText == "<esc>") {
+        if (answerText.startsWith(QLatin1Char('<')) && answerText.size() == 3) {
+            // "<y>": the key of that letter; "<Т>" a Cyrillic one, as a Russian layout gives.
+            const QString letter = answerText.mid(1, 1);
+            QKeyEvent press(QEvent::KeyPress, letter.toUpper().at(0).unicode(), Qt::NoModifier,
+                            letter);
+            QApplication::sendEvent(box, &press);
+            if (letter == "x") { // answers nothing: the box is still there for Enter
+                QApplication::processEvents();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        } else if (answerText == "<enter>" || answerText == "<keypad-enter>") {
+            QTest::keyClick(box, Qt::Key_Enter,
+                            answerText == "<enter>" ? Qt::NoModifier : Qt::KeypadModifier);
+        } else if (answerText == "<esc>") {
             QTest::keyClick(box, Qt::Key_Escape);
         } else if (answerText == "<close>") {
             box->close();
@@ -76,7 +91,7 @@ TEST_P(MessageDlgTest, messageDlg_showsRealBox_andReportsAnswer) {
     } else {
         EXPECT_EQ(seen.icon, QMessageBox::Question);
         EXPECT_EQ(seen.caption, "Confirm");
-        EXPECT_EQ(seen.buttons, (QStringList{"Yes", "No"}));
+        EXPECT_EQ(seen.buttons, (QStringList{"&Yes", "&No"}));
     }
 }
 
@@ -86,6 +101,14 @@ const DlgCase kDlgCases[] = {
     {"confirmYes", mtConfirmation, "Yes", mrYes},
     {"confirmNo", mtConfirmation, "No", mrNo},
     {"confirmEscape", mtConfirmation, "<esc>", mrNo},
+    {"confirmKeyY", mtConfirmation, "<y>", mrYes},
+    {"confirmKeyN", mtConfirmation, "<n>", mrNo},
+    {"confirmRussianLayoutY", mtConfirmation, "<н>", mrYes},
+    {"confirmRussianLayoutN", mtConfirmation, "<т>", mrNo},
+    {"confirmEnter", mtConfirmation, "<enter>", mrYes},
+    {"confirmKeypadEnter", mtConfirmation, "<keypad-enter>", mrYes},
+    {"confirmOtherLetterThenEnter", mtConfirmation, "<x>", mrYes},
+    {"errorEnter", mtError, "<enter>", mrOk},
     {"confirmClosed", mtConfirmation, "<close>", mrNo},
 };
 

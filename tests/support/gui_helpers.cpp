@@ -39,7 +39,7 @@ void ClickMessageBoxButton(QWidget* modal, const QString& text) {
         return;
     }
     for (QAbstractButton* button : box->buttons()) {
-        if (button->text() == text) {
+        if (button->text().remove(QLatin1Char('&')) == text) {
             button->click();
             return;
         }
