@@ -78,6 +78,13 @@ TEditForm::TEditForm() {
     BitBtn1->SetEnabled(false);
     BitBtn2 = DialogButton(GroupBox1, 194, "Отменить", bkCancel, 4);
     SetActiveControl(Memo2);
+
+    // Each field by its label, for screen readers.
+    Edit1->SetAccessibleName(Label1->Caption());
+    Memo1->SetAccessibleName(Label2->Caption());
+    Memo2->SetAccessibleName(Label3->Caption());
+    BitBtn1->SetAccessibleName(BitBtn1->Caption());
+    BitBtn2->SetAccessibleName(BitBtn2->Caption());
 }
 
 void TEditForm::Memo1Change(TObject* /*Sender*/) {

@@ -90,6 +90,7 @@ private:
     GQuestLst* Quests = nullptr;
 
     void CreateControls(); // the form description
+    void NameForScreenReaders();
     void SetQuestFilter(ListFilter filter);
     void SetEntryFilter(ListFilter filter);
     void RebuildList();

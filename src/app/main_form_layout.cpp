@@ -18,6 +18,7 @@ TSpeedButton* FilterButton(TWinControl* parent, int left, int width, const char*
     auto* button = new TSpeedButton(parent);
     button->SetBounds(left, 16, width, 21);
     button->SetCaption(Cp1251(caption));
+    button->SetAccessibleName(Cp1251(caption));
     button->SetFlat(true);
     button->SetGroupIndex(group);
     return button;
@@ -138,6 +139,7 @@ void TMainFrom::CreateControls() {
     Memo36 = PaneMemo(GroupBox3, 364, 2);
     Memo37 = PaneMemo(GroupBox3, 480, 3);
     SetActiveControl(ListBox34);
+    NameForScreenReaders();
 
     // Events.
     const auto click = [this](void (TMainFrom::*handler)(TObject*)) {
@@ -170,4 +172,30 @@ void TMainFrom::CreateControls() {
     TreeView14->OnEndDrag = [this](TObject* s, TObject* target, int x, int y) {
         TreeView14EndDrag(s, target, x, y);
     };
+}
+
+// Each control by its caption or hint; the views and their panes by the column's caption.
+void TMainFrom::NameForScreenReaders() {
+    const std::string tree = Cp1251("Квесты и Записи");
+    const std::string list = Cp1251("Записи журнала");
+    const auto pane = [](const char* field, const std::string& view) {
+        return Cp1251(field) + " (" + view + ")";
+    };
+    GroupBox1->SetAccessibleName(tree);
+    GroupBox2->SetAccessibleName(Cp1251("Команды"));
+    GroupBox3->SetAccessibleName(list);
+    TreeView14->SetAccessibleName(tree);
+    ListBox34->SetAccessibleName(list);
+    Edit15->SetAccessibleName(pane("Дата", tree));
+    Memo16->SetAccessibleName(pane("Текст", tree));
+    Memo17->SetAccessibleName(pane("Примечание", tree));
+    Edit35->SetAccessibleName(pane("Дата", list));
+    Memo36->SetAccessibleName(pane("Текст", list));
+    Memo37->SetAccessibleName(pane("Примечание", list));
+    for (TButton* button :
+         {Button21, Button22, Button27, Button24, Button25, Button26, Button29, Button28}) {
+        button->SetAccessibleName(button->Caption());
+    }
+    Button10->SetAccessibleName(Cp1251("Редактировать примечание") + " (" + tree + ")");
+    Button30->SetAccessibleName(Cp1251("Редактировать примечание") + " (" + list + ")");
 }

@@ -66,6 +66,10 @@ void TControl::SetHint(const std::string& hint) {
     ShowHint(form != nullptr && form->ShowHint());
 }
 
+void TControl::SetAccessibleName(const std::string& name) {
+    widget_->setAccessibleName(ToQString(name));
+}
+
 void TControl::ShowHint(bool show) {
     widget_->setToolTip(show ? ToQString(hint_) : QString());
 }

@@ -31,6 +31,8 @@ public:
     bool Enabled() const;
     void SetEnabled(bool enabled);
     void SetHint(const std::string& hint);
+    // What a screen reader announces for the control (Windows-1251).
+    void SetAccessibleName(const std::string& name);
     void SetTabOrder(int order);
     void SetFocus();
     bool Focused() const;

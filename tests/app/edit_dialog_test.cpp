@@ -283,6 +283,7 @@ struct KeyCase {
     const char* target; // "Memo1", "Memo2", "Edit1", "BitBtn1", "BitBtn2"
     Qt::Key key;
     int result; // 0: the dialog stays open
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) {
@@ -304,7 +305,7 @@ TEST_P(DialogKeys, actOnTheButtonsOnlyOutsideTheMemos) {
                             : target == "BitBtn1" ? static_cast<TControl*>(EditForm->BitBtn1)
                                                   : static_cast<TControl*>(EditForm->BitBtn2);
         control->SetFocus();
-        QTest::keyClick(control->Widget(), c.key);
+        QTest::keyClick(control->Widget(), c.key, c.modifiers);
         QApplication::processEvents();
         stillOpen = EditForm->ModalResult() == mrNone;
         if (stillOpen) {
@@ -319,16 +320,21 @@ TEST_P(DialogKeys, actOnTheButtonsOnlyOutsideTheMemos) {
     EXPECT_EQ(record.Text, Cp1251("Имя"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DialogKeys,
-                         testing::Values(KeyCase{"enterInName", "Memo1", Qt::Key_Return, 0},
-                                         KeyCase{"enterInNote", "Memo2", Qt::Key_Return, 0},
-                                         KeyCase{"escInNote", "Memo2", Qt::Key_Escape, 0},
-                                         KeyCase{"enterInDate", "Edit1", Qt::Key_Return, 1},
-                                         KeyCase{"escInDate", "Edit1", Qt::Key_Escape, 2},
-                                         KeyCase{"enterOnSave", "BitBtn1", Qt::Key_Return, 1},
-                                         KeyCase{"enterOnCancel", "BitBtn2", Qt::Key_Return, 2},
-                                         KeyCase{"escOnSave", "BitBtn1", Qt::Key_Escape, 2}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogKeys,
+    testing::Values(KeyCase{"enterInName", "Memo1", Qt::Key_Return, 0},
+                    KeyCase{"enterInNote", "Memo2", Qt::Key_Return, 0},
+                    KeyCase{"escInNote", "Memo2", Qt::Key_Escape, 0},
+                    KeyCase{"enterInDate", "Edit1", Qt::Key_Return, 1},
+                    KeyCase{"escInDate", "Edit1", Qt::Key_Escape, 2},
+                    KeyCase{"enterOnSave", "BitBtn1", Qt::Key_Return, 1},
+                    KeyCase{"enterOnCancel", "BitBtn2", Qt::Key_Return, 2},
+                    KeyCase{"escOnSave", "BitBtn1", Qt::Key_Escape, 2},
+                    KeyCase{"keypadEnterInName", "Memo1", Qt::Key_Enter, 0, Qt::KeypadModifier},
+                    KeyCase{"keypadEnterInDate", "Edit1", Qt::Key_Enter, 1, Qt::KeypadModifier},
+                    KeyCase{"keypadEnterOnCancel", "BitBtn2", Qt::Key_Enter, 2,
+                            Qt::KeypadModifier}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainWindowTest, modeOutsideTheTableShowsNothingAndTouchesNothing) {
     GQuestRec record(Cp1251("1 день"), Cp1251("Имя"), qkGroup);
