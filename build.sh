@@ -7,9 +7,12 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mode="${1:-run}"
 
 # What building and running needs; the test run needs a little more.
+# qt6-wayland lets the program run on a Wayland-only desktop.
 run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
-    libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra)
-test_packages=(clang libclang-rt-14-dev xvfb xdotool xauth x11-utils)
+    libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra qt6-wayland)
+# A real window manager (openbox) and a headless Wayland compositor (weston) for the desktop tests.
+test_packages=(clang libclang-rt-14-dev xvfb xdotool xauth x11-utils openbox weston
+    desktop-file-utils)
 
 install_missing() {
     local missing=() p

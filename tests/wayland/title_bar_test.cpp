@@ -1,0 +1,46 @@
+// The window on a real Wayland compositor, asked to maximise or go full screen as Qt's own
+// title bar asks when its button is pressed or its bar double-clicked. A window of fixed size
+// that took such a state would end the program at once with a protocol error.
+
+#include "app/main_form.h"
+#include "main_window_fixture.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+struct StateCase {
+    const char* name;
+    Qt::WindowStates states;
+};
+
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TitleBarRequest : public MainWindowTest, public testing::WithParamInterface<StateCase> {};
+
+TEST_P(TitleBarRequest, leavesTheWindowAsItWasAndTheClosingQuestionComes) {
+    ASSERT_EQ(QGuiApplication::platformName(), "wayland");
+    Start();
+    QWindow* window = form->Widget()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    window->setWindowStates(GetParam().states);
+    QTest::qWait(1500); // the compositor's configure, the answer, and the way back
+
+    EXPECT_EQ(form->Widget()->windowState(), Qt::WindowNoState);
+    EXPECT_EQ(form->Widget()->size(), QSize(813, 609));
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(CloseAnswering("No"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TitleBarRequest,
+                         testing::Values(StateCase{"maximise", Qt::WindowMaximized},
+                                         StateCase{"fullScreen", Qt::WindowFullScreen}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
