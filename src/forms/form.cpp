@@ -217,6 +217,9 @@ bool TForm::Visible() const {
 
 void TForm::Activate() {
     ApplyTabOrder();
+    // Placed before it is mapped, so that the window manager takes the place with the window.
+    placePending_ = true;
+    Place();
     const TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
     if (main != nullptr && main != this) {
         Widget()->winId(); // the native window, so that it can belong to the main one
@@ -226,8 +229,6 @@ void TForm::Activate() {
     }
     Widget()->show();
     shownAt_.start();
-    placePending_ = true;
-    Place();
     Widget()->raise();
     Widget()->activateWindow();
     if (activeControl_ != nullptr) {
@@ -237,11 +238,16 @@ void TForm::Activate() {
 
 void TForm::Place() {
     QWidget* window = Widget();
-    const QRect frame = window->frameGeometry();
-    // Until a window manager has framed the window, its frame is its client area.
+    QRect frame = window->frameGeometry();
+    // Until a window manager has framed the window, its frame is its client area; the main
+    // form's frame tells how much the manager is likely to add.
     const bool framed = frame != window->geometry();
-    QPoint wanted = hasDesignedPlace_ ? designedPlace_ : frame.topLeft();
     const TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+    if (!framed && main != nullptr && main != this) {
+        const QWidget* mainWindow = main->Widget();
+        frame.setSize(frame.size() + mainWindow->frameGeometry().size() - mainWindow->size());
+    }
+    QPoint wanted = hasDesignedPlace_ ? designedPlace_ : frame.topLeft();
     if (placement_ == poMainFormCenter && main != nullptr && main != this) {
         wanted = {std::max(main->Left() + (main->Width() - frame.width()) / 2, 0),
                   std::max(main->Top() + (main->Height() - frame.height()) / 2, 0)};
