@@ -12,7 +12,7 @@ run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools l
     libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra qt6-wayland)
 # A real window manager (openbox) and a headless Wayland compositor (weston) for the desktop tests.
 test_packages=(clang libclang-rt-14-dev xvfb xdotool xauth x11-utils openbox weston
-    desktop-file-utils)
+    desktop-file-utils qt6ct)
 
 install_missing() {
     local missing=() p
