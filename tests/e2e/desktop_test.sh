@@ -19,7 +19,7 @@ readonly skipped=77
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-desktop-XXXXXX") || exit 1
 readonly work
-xvfb_pid= wm_pid= app_pid=
+xvfb_pid= wm_pid= app_pid= weston_pid=
 failures=0
 
 stop() { # pid
@@ -36,6 +36,7 @@ stop() { # pid
 }
 cleanup() {
     stop "$app_pid"
+    stop "$weston_pid"
     stop "$wm_pid"
     stop "$xvfb_pid"
     rm -rf "$work"
@@ -378,6 +379,34 @@ for screen in 1920x1080 1366x768 1024x720; do
     done
 done
 log "the closing question answers Y (saved) and N (not saved)"
+
+# --- a Wayland session with XWayland: the window goes to X, which honours its place ------
+
+if command -v weston >/dev/null; then
+    start_x 1920 1080 nowm
+    mkdir -p "$work/wayland" && chmod 700 "$work/wayland"
+    XDG_RUNTIME_DIR=$work/wayland weston --backend=headless-backend.so --socket=wayland-0 \
+        --idle-time=0 >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    wait_until 10 test -S "$work/wayland/wayland-0" || check_failed "weston did not start"
+    (
+        cd "$work/game" &&
+            exec env -u QT_QPA_PLATFORM HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
+                XDG_RUNTIME_DIR="$work/wayland" WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland \
+                "$program"
+    ) >"$work/app.log" 2>&1 &
+    app_pid=$!
+    if main=$(wait_window " Tolvane" 20); then
+        read_geometry "$main"
+        [[ $fx -eq 287 && $fy -eq 152 ]] || check_failed "on XWayland: the window at $fx,$fy"
+        log "a Wayland session with an X display: the window is on X at $fx,$fy"
+    else
+        check_failed "a Wayland session with an X display: no window on X"
+    fi
+    stop "$app_pid"
+    app_pid=
+    stop "$weston_pid"
+fi
 
 if ((failures > 0)); then
     echo "desktop: $failures check(s) failed" >&2
