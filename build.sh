@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing from Debian's packages, builds Tolvane, and then either starts it
-# in the current folder (run) or runs every test (test).
+# (run [PLACE]: in the current folder, or in the game's folder PLACE) or runs every test (test).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -39,8 +39,8 @@ case "$mode" in
 run)
     install_missing "${run_packages[@]}"
     build "$here/build" -DCMAKE_BUILD_TYPE=Release
-    # In the folder the command was run from: that is where the journal and data file are.
-    exec "$here/build/src/app/tolvane"
+    # In the folder the command was run from, or the game's folder given after "run".
+    exec "$here/build/src/app/tolvane" "${@:2}"
     ;;
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}"
@@ -76,7 +76,7 @@ test)
     done
     ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run [PLACE] | test" >&2
     exit 2
     ;;
 esac
