@@ -3,7 +3,6 @@
 #include "forms/picture.h"
 
 #include <QIcon>
-#include <QPixmap>
 #include <vector>
 
 // Each picture comes with its double-resolution drawing for a device pixel ratio of 2.

@@ -28,4 +28,5 @@ TPicture PictureOf(const QPixmap& pixmap);
 // drawing, e.g. ":/images/tree-group.xpm" and ":/images/tree-group@2x.xpm".
 TPicture LoadPicture(const QString& name);
 
+// An icon of both drawings, which Qt chooses between by the screen's device pixel ratio.
 QIcon PictureIcon(const TPicture& picture);
