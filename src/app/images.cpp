@@ -14,24 +14,24 @@ static void LoadImageResources() {
 
 namespace {
 
-QPixmap Image(const char* name) {
+TPicture Image(const char* name) {
     LoadImageResources();
-    return QPixmap(QStringLiteral(":/images/") + QString::fromLatin1(name));
+    return LoadPicture(QStringLiteral(":/images/") + QString::fromLatin1(name));
 }
 
 } // namespace
 
-std::vector<QPixmap> TreeImages() {
+std::vector<TPicture> TreeImages() {
     return {Image("tree-group-open.xpm"),      Image("tree-group.xpm"),
             Image("tree-quest-open.xpm"),      Image("tree-quest.xpm"),
             Image("tree-quest-done-open.xpm"), Image("tree-quest-done.xpm"),
             Image("tree-entry-open.xpm"),      Image("tree-entry.xpm")};
 }
 
-QPixmap NoteGlyph() {
+TPicture NoteGlyph() {
     return Image("note-glyph.xpm");
 }
 
 QIcon ApplicationIcon() {
-    return QIcon(Image("app-icon.xpm"));
+    return PictureIcon(Image("app-icon.xpm"));
 }

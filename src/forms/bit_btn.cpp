@@ -3,6 +3,7 @@
 #include "core/message_dlg.h"
 #include "forms/dispatch.h"
 #include "forms/form.h"
+#include "forms/picture.h"
 #include "forms/qt_text.h"
 
 #include <QIcon>
@@ -27,10 +28,10 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
     QPushButton* button = Button(Widget());
     switch (kind) {
     case bkOK:
-        button->setIcon(QIcon(QStringLiteral(":/forms/images/ok.xpm")));
+        button->setIcon(PictureIcon(LoadPicture(QStringLiteral(":/forms/images/ok.xpm"))));
         break;
     case bkCancel:
-        button->setIcon(QIcon(QStringLiteral(":/forms/images/cancel.xpm")));
+        button->setIcon(PictureIcon(LoadPicture(QStringLiteral(":/forms/images/cancel.xpm"))));
         break;
     case bkCustom:
         button->setIcon(QIcon());

@@ -3,7 +3,7 @@
 TImageList::TImageList(int width, int height) : width_(width), height_(height) {}
 
 int TImageList::Add(const QPixmap& image) {
-    images_.push_back(image);
+    images_.push_back(PictureOf(image));
     return static_cast<int>(images_.size()) - 1;
 }
 
@@ -11,7 +11,7 @@ int TImageList::Count() const {
     return static_cast<int>(images_.size());
 }
 
-QPixmap TImageList::Image(int index) const {
+TPicture TImageList::Image(int index) const {
     if (index < 0 || index >= Count()) {
         return {};
     }

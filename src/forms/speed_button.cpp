@@ -1,16 +1,43 @@
 #include "forms/speed_button.h"
 
 #include "forms/dispatch.h"
+#include "forms/picture.h"
 #include "forms/qt_text.h"
 
 #include <QIcon>
 #include <QImage>
 #include <QToolButton>
 
+#include <iterator>
+#include <vector>
+
 namespace {
 
 QToolButton* Button(QWidget* widget) {
     return static_cast<QToolButton*>(widget);
+}
+
+// The glyph cut into numGlyphs pictures side by side, its bottom-left pixel's colour made
+// transparent; none for a null glyph.
+std::vector<QPixmap> GlyphParts(const QPixmap& glyph, int numGlyphs) {
+    QImage image = glyph.toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull() || numGlyphs < 1) {
+        return {};
+    }
+    const QRgb transparent = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == transparent) {
+                image.setPixel(x, y, qRgba(0, 0, 0, 0));
+            }
+        }
+    }
+    const int width = image.width() / numGlyphs;
+    std::vector<QPixmap> parts;
+    for (int i = 0; i < numGlyphs; ++i) {
+        parts.push_back(QPixmap::fromImage(image.copy(i * width, 0, width, image.height())));
+    }
+    return parts;
 }
 
 } // namespace
@@ -59,27 +86,25 @@ bool TSpeedButton::Down() const {
 }
 
 void TSpeedButton::SetGlyph(const QPixmap& glyph, int numGlyphs) {
-    QImage image = glyph.toImage().convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull() || numGlyphs < 1) {
+    const TPicture picture = PictureOf(glyph);
+    const std::vector<QPixmap> single = GlyphParts(picture, numGlyphs);
+    if (single.empty()) {
         Button(Widget())->setIcon(QIcon());
         return;
     }
-    const QRgb transparent = image.pixel(0, image.height() - 1);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) == transparent) {
-                image.setPixel(x, y, qRgba(0, 0, 0, 0));
-            }
+    std::vector<QPixmap> twice = GlyphParts(picture.Double(), numGlyphs);
+    for (QPixmap& part : twice) {
+        part.setDevicePixelRatio(2);
+    }
+    QIcon icon;
+    const QIcon::Mode modes[] = {QIcon::Normal, QIcon::Disabled};
+    for (std::size_t i = 0; i < single.size() && i < std::size(modes); ++i) {
+        icon.addPixmap(single[i], modes[i]);
+        if (i < twice.size()) {
+            icon.addPixmap(twice[i], modes[i]);
         }
     }
-    const int width = image.width() / numGlyphs;
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(image.copy(0, 0, width, image.height())), QIcon::Normal);
-    if (numGlyphs >= 2) {
-        icon.addPixmap(QPixmap::fromImage(image.copy(width, 0, width, image.height())),
-                       QIcon::Disabled);
-    }
-    Button(Widget())->setIconSize(QSize(width, image.height()));
+    Button(Widget())->setIconSize(single.front().size());
     Button(Widget())->setIcon(icon);
 }
 

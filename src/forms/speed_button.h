@@ -18,7 +18,8 @@ public:
     void SetDown(bool down);
     bool Down() const;
     // numGlyphs 2: the left half is shown while enabled, the right half while disabled. The
-    // bottom-left pixel's colour is transparent.
+    // bottom-left pixel's colour is transparent. A TPicture's double drawing is cut the same
+    // way, for high-resolution screens.
     void SetGlyph(const QPixmap& glyph, int numGlyphs);
     // As a press by the user.
     void Click();

@@ -208,13 +208,9 @@ TTreeNode* TTreeView::NodeOf(const QTreeWidgetItem* item) const {
 QIcon TTreeView::IconFor(int image, int selectedImage) {
     QIcon& icon = icons_[{image, selectedImage}];
     if (icon.isNull()) {
-        const QPixmap normal = images_ != nullptr ? images_->Image(image) : QPixmap();
-        const QPixmap selected = images_ != nullptr ? images_->Image(selectedImage) : QPixmap();
-        if (!normal.isNull()) {
-            icon.addPixmap(normal, QIcon::Normal);
-        }
-        if (!selected.isNull()) {
-            icon.addPixmap(selected, QIcon::Selected);
+        if (images_ != nullptr) {
+            images_->Image(image).AddTo(icon, QIcon::Normal);
+            images_->Image(selectedImage).AddTo(icon, QIcon::Selected);
         }
     }
     return icon;
