@@ -50,14 +50,19 @@ struct FileBytes {
     std::string_view View() const { return {data.get(), size}; }
 };
 
-FileRead ReadWholeFile(const std::string& name, FileBytes& bytes) {
+// Reads the named file whole; state tells which file was read, or why there was none.
+FileRead ReadWholeFile(const std::string& name, FileBytes& bytes, FileState& state) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+        const int reason = errno;
+        state = StateOfPath(name);
+        return reason == ENOENT ? FileRead::Missing : FileRead::Unreadable;
     }
     struct stat st {};
     FileRead result = FileRead::Unreadable;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const bool examined = ::fstat(fd, &st) == 0;
+    state = examined ? StateOf(st) : StateOfPath(name);
+    if (examined && S_ISREG(st.st_mode)) {
         const auto size = static_cast<std::size_t>(st.st_size);
         bytes.data = std::make_unique_for_overwrite<char[]>(size);
         std::size_t got = 0;
@@ -88,7 +93,10 @@ bool GQuestLst::LoadData(std::string name) {
     loadDamaged_ = false;
     recordsLoaded_ = 0;
     FileBytes bytes;
-    switch (ReadWholeFile(name, bytes)) {
+    const FileRead read = ReadWholeFile(name, bytes, dataFileState_);
+    dataFileName_ = name;
+    dataFileKnown_ = true;
+    switch (read) {
     case FileRead::Missing:
         return true;
     case FileRead::Unreadable:
@@ -144,13 +152,34 @@ bool GQuestLst::LoadData(std::string name) {
     return true;
 }
 
+bool GQuestLst::DataFileChanged(const std::string& name) const {
+    if (!dataFileKnown_ || name != dataFileName_) {
+        return false;
+    }
+    // A file removed since holds nothing that writing the book could lose.
+    const FileState now = StateOfPath(name);
+    return now != dataFileState_ && now.missingReason != ENOENT;
+}
+
 bool GQuestLst::SaveData(std::string name) {
+    if (DataFileChanged(name) &&
+        MessageDlg(Cp1251("Файл данных TOLVANE.DAT изменён другой программой после загрузки. "
+                          "Заменить его?"),
+                   mtConfirmation) != mrYes) {
+        return false;
+    }
     DataWriter out;
     for (const GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
         rec->WriteTo(out);
     }
-    switch (ReplaceFile(name, out.Bytes(), name + ".bad", keepDamagedFile_)) {
+    FileState written;
+    switch (ReplaceFile(name, out.Bytes(), name + ".bad", keepDamagedFile_, &written)) {
     case ReplaceResult::Replaced:
+        if (!dataFileKnown_ || name == dataFileName_) {
+            dataFileKnown_ = true;
+            dataFileName_ = name;
+            dataFileState_ = written;
+        }
         return true;
     case ReplaceResult::CannotCreate:
         MessageDlg(Cp1251("Не могу создать файл для записи"), mtError);

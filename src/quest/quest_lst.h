@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quest/file_state.h"
 #include "quest/quest_rec.h"
 
 #include <cstddef>
@@ -34,6 +35,9 @@ public:
     bool LoadData(std::string name);
     // Writes the whole book, replacing the file only once the new one is safely on disk.
     // On failure shows an error box, leaves the old file as it was and returns false.
+    // When the file this book last loaded or saved under that name has changed since (another
+    // program wrote it, or made it where there was none), asks first whether to replace it;
+    // No saves nothing and returns false.
     bool SaveData(std::string name);
 
     // Merges the journal into the book: new entries are appended, vanished ones removed.
@@ -47,9 +51,17 @@ public:
 
 private:
     void RenumberIds();
+    // Whether the file name names was changed by someone else since this book last loaded or
+    // saved it.
+    bool DataFileChanged(const std::string& name) const;
 
     bool loadDamaged_ = false;
     std::size_t recordsLoaded_ = 0;
     // The damaged file is kept as <name>.bad by the first save after the load.
     bool keepDamagedFile_ = false;
+    // The data file as this book last loaded or saved it, to see another program's changes:
+    // the file LoadData read, or else the first one saved. A copy saved elsewhere is not it.
+    bool dataFileKnown_ = false;
+    std::string dataFileName_;
+    FileState dataFileState_;
 };

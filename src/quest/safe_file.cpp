@@ -122,7 +122,7 @@ void SetWriteFunction(WriteFunction write) {
 }
 
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
-                          const std::string& backupPath, bool& backupPending) {
+                          const std::string& backupPath, bool& backupPending, FileState* written) {
     const std::string target = FollowLinks(path);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -140,6 +140,8 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
 
     bool ok = WriteAll(fd, bytes);
     ok = ::fsync(fd) == 0 && ok;
+    struct stat newFile {};
+    ok = ::fstat(fd, &newFile) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok && backupPending && exists) {
         ok = KeepAsBackup(target, S_ISREG(old.st_mode), backupPath);
@@ -153,5 +155,8 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
         return ReplaceResult::WriteFailed;
     }
     SyncDirectory(dir);
+    if (written != nullptr) {
+        *written = StateOf(newFile);
+    }
     return ReplaceResult::Replaced;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quest/file_state.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -21,8 +23,10 @@ enum class ReplaceResult {
 //
 // When backupPending is set, the old file is also kept as backupPath once the new one is
 // written, before the new one takes its name; the flag is cleared once it has been kept.
+// Once replaced, written (when given) holds the new file's state.
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
-                          const std::string& backupPath, bool& backupPending);
+                          const std::string& backupPath, bool& backupPending,
+                          FileState* written = nullptr);
 
 // For tests: the write(2) that ReplaceFile calls, to fail or stop a save at any write.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
