@@ -41,7 +41,9 @@ public:
     bool SaveData(std::string name);
 
     // Merges the journal into the book: new entries are appended, vanished ones removed.
-    // Throws EFOpenError when the file cannot be opened or changes while it is read.
+    // Before it removes vanished entries that are filed or hold a note it asks; No keeps
+    // those as they are. Throws EFOpenError when the file cannot be opened or changes while
+    // it is read.
     void ReadJournal(std::string name);
 
     // What the last LoadData met: whether the file was damaged or could not be read, and
