@@ -52,7 +52,8 @@ struct FileBytes {
 
 // Reads the named file whole; state tells which file was read, or why there was none.
 FileRead ReadWholeFile(const std::string& name, FileBytes& bytes, FileState& state) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO of that name must not hang the start.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int reason = errno;
         state = StateOfPath(name);

@@ -1,6 +1,7 @@
 #include "common/temp_dir.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
+#include "forms_core/fifo_guard.h"
 #include "quest/quest_lst.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,15 @@ TEST_F(DataFile, existingFileThatCannotBeReadCountsAsDamaged) {
     EXPECT_TRUE(book.LoadDamaged());
     EXPECT_EQ(book.RecordsLoaded(), 0u);
     EXPECT_TRUE(shown.empty()); // the main window tells the user, not the book
+}
+
+TEST_F(DataFile, fifoIsNeverWaitedOn) {
+    FifoGuard guard(dat);
+    ASSERT_TRUE(guard.Made());
+    GQuestLst book;
+    EXPECT_TRUE(book.LoadData(dat));
+    EXPECT_FALSE(guard.TimedOut()) << "loading waited for a writer";
+    EXPECT_EQ(book.First->Next, nullptr);
 }
 
 TEST_F(DataFile, firstSaveAfterADamagedLoadKeepsTheOldFileAsBad) {

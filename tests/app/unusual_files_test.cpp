@@ -1,0 +1,73 @@
+// A journal that is no file to read: the re-read refuses it at once with the file-open
+// error, whatever it is, and never waits on it.
+
+#include "box_answers.h"
+#include "forms_core/fifo_guard.h"
+#include "main_window_fixture.h"
+
+#include "core/text_lines.h"
+#include "forms/application.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+struct JournalCase {
+    const char* name;
+    // Makes JOURNAL.HTM in the working folder; may hand back a guard that lives as long.
+    std::function<std::shared_ptr<FifoGuard>()> make;
+};
+
+void PrintTo(const JournalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusualJournal : public MainWindowTest, public testing::WithParamInterface<JournalCase> {};
+
+TEST_P(UnusualJournal, rereadShowsTheFileOpenErrorAtOnce) {
+    SampleBook sample;
+    sample.Entry("Запись");
+    sample.Save();
+    Start();
+    const std::shared_ptr<FifoGuard> guard = GetParam().make();
+    const std::string title = Application->Title();
+    Application->SetTitle("Tolvane");
+    {
+        BoxAnswers boxes({"OK"});
+        Click(form->Button29);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Cannot open file JOURNAL.HTM"});
+    }
+    Application->SetTitle(title);
+    if (guard != nullptr) {
+        EXPECT_FALSE(guard->TimedOut()) << "the re-read waited for a writer";
+    }
+    EXPECT_EQ(ListLines(), std::vector<std::string>{"Запись"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnusualJournal,
+    testing::Values(JournalCase{"fifo",
+                                [] {
+                                    auto guard = std::make_shared<FifoGuard>("JOURNAL.HTM");
+                                    EXPECT_TRUE(guard->Made());
+                                    return guard;
+                                }},
+                    JournalCase{"folder",
+                                [] {
+                                    std::filesystem::create_directory("JOURNAL.HTM");
+                                    return std::shared_ptr<FifoGuard>();
+                                }},
+                    JournalCase{"largerThanTheReaderTakes",
+                                [] {
+                                    WriteBytes("JOURNAL.HTM", "");
+                                    std::filesystem::resize_file("JOURNAL.HTM",
+                                                                 TStringList::kMaxFileSize + 1);
+                                    return std::shared_ptr<FifoGuard>();
+                                }}),
+    [](const testing::TestParamInfo<JournalCase>& row) { return std::string(row.param.name); });
+
+} // namespace
