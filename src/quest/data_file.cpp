@@ -8,7 +8,9 @@
 #include "quest/safe_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <memory>
 #include <string_view>
 #include <sys/stat.h>
@@ -40,7 +42,7 @@ void GQuestRec::WriteTo(DataWriter& file) const {
 
 namespace {
 
-enum class FileRead { Read, Missing, Unreadable };
+enum class FileRead { Read, Missing, Folder, Unreadable };
 
 // The bytes of a file, read whole. The buffer is not zero-filled first: every byte of it that
 // is looked at has been read.
@@ -50,40 +52,65 @@ struct FileBytes {
     std::string_view View() const { return {data.get(), size}; }
 };
 
-// Reads the named file whole; state tells which file was read, or why there was none.
-FileRead ReadWholeFile(const std::string& name, FileBytes& bytes, FileState& state) {
+// The system's reason for an error, in Windows-1251. The text comes in the locale's
+// encoding; an 8-bit text of another encoding keeps only its ASCII.
+std::string ReasonOf(int error) {
+    const std::string text = std::strerror(error);
+    if (std::string_view(::nl_langinfo(CODESET)) == "UTF-8") {
+        return Cp1251(text);
+    }
+    std::string ascii = text;
+    for (char& c : ascii) {
+        c = static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    }
+    return ascii;
+}
+
+// Reads the named file whole. state tells which file was read or why there was none, and
+// reason why an unreadable one could not be read.
+FileRead ReadWholeFile(const std::string& name, FileBytes& bytes, FileState& state,
+                       std::string& reason) {
     // Opened without waiting: a FIFO of that name must not hang the start.
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        const int reason = errno;
+        const int error = errno;
         state = StateOfPath(name);
-        return reason == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+        reason = ReasonOf(error);
+        return error == ENOENT ? FileRead::Missing : FileRead::Unreadable;
     }
     struct stat st {};
-    FileRead result = FileRead::Unreadable;
-    const bool examined = ::fstat(fd, &st) == 0;
-    state = examined ? StateOf(st) : StateOfPath(name);
-    if (examined && S_ISREG(st.st_mode)) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        bytes.data = std::make_unique_for_overwrite<char[]>(size);
-        std::size_t got = 0;
-        result = FileRead::Read;
-        while (got < size) {
-            const ssize_t n = ::read(fd, bytes.data.get() + got, size - got);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                result = FileRead::Unreadable;
-                break;
-            }
-            if (n == 0) {
-                break; // the file shrank since fstat: what was read is what there is
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.size = got;
+    if (::fstat(fd, &st) != 0) {
+        reason = ReasonOf(errno);
+        state = StateOfPath(name);
+        ::close(fd);
+        return FileRead::Unreadable;
     }
+    state = StateOf(st);
+    if (!S_ISREG(st.st_mode)) {
+        reason = Cp1251("это не обычный файл");
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? FileRead::Folder : FileRead::Unreadable;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    bytes.data = std::make_unique_for_overwrite<char[]>(size);
+    std::size_t got = 0;
+    FileRead result = FileRead::Read;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes.data.get() + got, size - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            reason = ReasonOf(errno);
+            result = FileRead::Unreadable;
+            break;
+        }
+        if (n == 0) {
+            break; // the file shrank since fstat: what was read is what there is
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.size = got;
     ::close(fd);
     return result;
 }
@@ -92,17 +119,21 @@ FileRead ReadWholeFile(const std::string& name, FileBytes& bytes, FileState& sta
 
 bool GQuestLst::LoadData(std::string name) {
     loadDamaged_ = false;
+    loadUnreadable_ = false;
     recordsLoaded_ = 0;
     FileBytes bytes;
-    const FileRead read = ReadWholeFile(name, bytes, dataFileState_);
+    const FileRead read = ReadWholeFile(name, bytes, dataFileState_, unreadableReason_);
     dataFileName_ = name;
     dataFileKnown_ = true;
     switch (read) {
     case FileRead::Missing:
         return true;
-    case FileRead::Unreadable:
+    case FileRead::Folder:
         loadDamaged_ = true;
         keepDamagedFile_ = true;
+        return true;
+    case FileRead::Unreadable:
+        loadUnreadable_ = true;
         return true;
     case FileRead::Read:
         break;

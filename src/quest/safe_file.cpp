@@ -129,6 +129,12 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
     if (exists && S_ISREG(old.st_mode) && ModeDeniesWrite(old)) {
         return ReplaceResult::CannotCreate;
     }
+    // A FIFO, device or socket holds no file to replace, and taking the name of one that a
+    // link leads to (a device, as root) would harm the system. A folder is left to the rename
+    // below, which fails unless it is moved aside first.
+    if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
+        return ReplaceResult::CannotCreate;
+    }
     const std::string dir = DirectoryOf(target);
     std::string tempName = dir + "/." + BaseNameOf(target) + ".XXXXXX";
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);

@@ -10,7 +10,7 @@
 
 enum class ReplaceResult {
     Replaced,
-    CannotCreate, // nothing was written: a read-only file, or no new file could be made
+    CannotCreate, // nothing was written: a read-only file, a FIFO or device, or no new file
     WriteFailed,  // a write, flush, close, rename or the backup move failed
 };
 

@@ -1,7 +1,8 @@
-// A journal that is no file to read: the re-read refuses it at once with the file-open
-// error, whatever it is, and never waits on it.
+// Files that cannot be read: a data file the start cannot read says why, and a journal that
+// is no file to read gets the file-open error at once; neither is ever waited on.
 
 #include "box_answers.h"
+#include "common/without_file_override.h"
 #include "forms_core/fifo_guard.h"
 #include "main_window_fixture.h"
 
@@ -10,10 +11,69 @@
 
 #include <QApplication>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 namespace {
+
+struct DataFileCase {
+    const char* name;
+    std::function<std::shared_ptr<FifoGuard>()> make;
+    std::string reason; // UTF-8
+};
+
+void PrintTo(const DataFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnreadableDataFile : public MainWindowTest,
+                           public testing::WithParamInterface<DataFileCase> {};
+
+TEST_P(UnreadableDataFile, startShowsWhyItCannotBeRead) {
+    const std::shared_ptr<FifoGuard> guard = GetParam().make();
+    {
+        BoxAnswers boxes({"OK"});
+        const WithoutFileOverride asAUser;
+        Start();
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Не могу прочитать файл данных "
+                                                          "TOLVANE.DAT: " +
+                                                          GetParam().reason});
+    }
+    if (guard != nullptr) {
+        EXPECT_FALSE(guard->TimedOut()) << "the start waited for a writer";
+    }
+    EXPECT_TRUE(ListLines().empty());
+    EXPECT_TRUE(TreeLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableDataFile,
+    testing::Values(DataFileCase{"noReadPermission",
+                                 [] {
+                                     SampleBook sample;
+                                     sample.Entry("Запись");
+                                     sample.Save();
+                                     ::chmod("TOLVANE.DAT", 0200);
+                                     return std::shared_ptr<FifoGuard>();
+                                 },
+                                 std::strerror(EACCES)},
+                    DataFileCase{"symbolicLinkLoop",
+                                 [] {
+                                     std::filesystem::create_symlink("TOLVANE.DAT", "TOLVANE.DAT");
+                                     return std::shared_ptr<FifoGuard>();
+                                 },
+                                 std::strerror(ELOOP)},
+                    DataFileCase{"fifo",
+                                 [] {
+                                     auto guard = std::make_shared<FifoGuard>("TOLVANE.DAT");
+                                     EXPECT_TRUE(guard->Made());
+                                     return guard;
+                                 },
+                                 "это не обычный файл"}),
+    [](const testing::TestParamInfo<DataFileCase>& row) { return std::string(row.param.name); });
 
 struct JournalCase {
     const char* name;

@@ -1,4 +1,5 @@
 #include "common/temp_dir.h"
+#include "common/without_file_override.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
 #include "forms_core/fifo_guard.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <random>
@@ -231,7 +234,7 @@ TEST_F(DataFile, corruptLengthsStopTheLoadAtTheDamage) {
     }
 }
 
-TEST_F(DataFile, existingFileThatCannotBeReadCountsAsDamaged) {
+TEST_F(DataFile, folderCountsAsDamaged) {
     std::filesystem::create_directory(dat);
     GQuestLst book;
     EXPECT_TRUE(book.LoadData(dat));
@@ -240,12 +243,93 @@ TEST_F(DataFile, existingFileThatCannotBeReadCountsAsDamaged) {
     EXPECT_TRUE(shown.empty()); // the main window tells the user, not the book
 }
 
+// A data file that is there but cannot be read: the book stays empty, the reason is the
+// system's, and nothing promises a .bad copy.
+struct UnreadableCase {
+    const char* name;
+    std::function<void(const std::string& dat)> make;
+    std::string reason;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnreadableDataFile : public DataFile, public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableDataFile, loadsNothingAndTellsWhy) {
+    const UnreadableCase& c = GetParam();
+    c.make(dat);
+    GQuestLst book;
+    {
+        const WithoutFileOverride asAUser;
+        EXPECT_TRUE(book.LoadData(dat));
+    }
+    EXPECT_TRUE(book.LoadUnreadable());
+    EXPECT_FALSE(book.LoadDamaged());
+    EXPECT_EQ(book.UnreadableReason(), c.reason);
+    EXPECT_EQ(book.First->Next, nullptr);
+    EXPECT_TRUE(shown.empty()); // the main window tells the user, not the book
+}
+
+TEST_F(DataFile, unreadableFileIsReplacedWithoutABadCopy) {
+    WriteBytes(dat, Fixture("group-and-quest.dat"));
+    ::chmod(dat.c_str(), 0200);
+    GQuestLst book;
+    {
+        const WithoutFileOverride asAUser;
+        book.LoadData(dat);
+    }
+    ASSERT_TRUE(book.LoadUnreadable());
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_FALSE(std::filesystem::exists(dat + ".bad"));
+    EXPECT_EQ(ReadBytes(dat), Fixture("empty-book.dat"));
+}
+
+// A FIFO or a device holds no book to replace, and replacing one a link leads to would harm
+// the system: nothing is written.
+TEST_F(DataFile, saveOverAFifoOrALinkToOneWritesNothing) {
+    const std::string fifo = dir.File("fifo");
+    FifoGuard guard(fifo);
+    ASSERT_TRUE(guard.Made());
+    std::filesystem::create_symlink("fifo", dat);
+    GQuestLst book;
+    EXPECT_FALSE(book.SaveData(dat));
+    EXPECT_FALSE(book.SaveData(fifo));
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_symlink(dat));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableDataFile,
+    testing::Values(UnreadableCase{"noReadPermission",
+                                   [](const std::string& dat) {
+                                       WriteBytes(dat, Fixture("group-and-quest.dat"));
+                                       ::chmod(dat.c_str(), 0200);
+                                   },
+                                   std::strerror(EACCES)},
+                    UnreadableCase{"symbolicLinkLoop",
+                                   [](const std::string& dat) {
+                                       std::filesystem::create_symlink("TOLVANE.DAT", dat);
+                                   },
+                                   std::strerror(ELOOP)},
+                    UnreadableCase{"device",
+                                   [](const std::string& dat) {
+                                       std::filesystem::create_symlink("/dev/zero", dat);
+                                   },
+                                   Cp1251("это не обычный файл")}),
+    [](const testing::TestParamInfo<UnreadableCase>& row) { return std::string(row.param.name); });
+
 TEST_F(DataFile, fifoIsNeverWaitedOn) {
     FifoGuard guard(dat);
     ASSERT_TRUE(guard.Made());
     GQuestLst book;
     EXPECT_TRUE(book.LoadData(dat));
     EXPECT_FALSE(guard.TimedOut()) << "loading waited for a writer";
+    EXPECT_TRUE(book.LoadUnreadable());
+    EXPECT_EQ(book.UnreadableReason(), Cp1251("это не обычный файл"));
     EXPECT_EQ(book.First->Next, nullptr);
 }
 
