@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,20 +97,94 @@ void SyncDirectory(const std::string& dir) {
     }
 }
 
-// Keeps the file at target also as backupPath, replacing an older backup. A regular file is
-// hard-linked there, so that it stays under its own name until the new file replaces it; a
-// crash or a failure at any moment leaves it in place. Anything else is moved.
+// Gives the file or folder at from the first free name of backupPath.1, backupPath.2, ...,
+// never replacing anything.
+bool MoveToFreeName(const std::string& from, const std::string& backupPath) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = backupPath + "." + std::to_string(n);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno != EINVAL) {
+            return false;
+        }
+        // The filesystem cannot rename without replacing: look first.
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0) {
+            continue;
+        }
+        return errno == ENOENT && ::rename(from.c_str(), name.c_str()) == 0;
+    }
+    return false;
+}
+
+// Gives from the name backupPath, replacing an older backup; where that cannot be replaced
+// (a folder), the next free numbered name instead.
+bool MoveToBackupName(const std::string& from, const std::string& backupPath) {
+    return ::rename(from.c_str(), backupPath.c_str()) == 0 || MoveToFreeName(from, backupPath);
+}
+
+// Copies the file at source to a new hidden file beside backupPath, flushed to disk; its
+// name, or "" when the copy failed (and nothing of it is left).
+std::string CopyBeside(const std::string& source, const std::string& backupPath) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        return {};
+    }
+    std::string copyName = DirectoryOf(backupPath) + "/." + BaseNameOf(backupPath) + ".XXXXXX";
+    const int out = ::mkostemp(copyName.data(), O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return {};
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!WriteAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    ok = ::fsync(out) == 0 && ok;
+    ok = ::close(out) == 0 && ok;
+    if (!ok) {
+        ::unlink(copyName.c_str());
+        return {};
+    }
+    return copyName;
+}
+
+// Keeps the file at target also as backupPath (or, where that name cannot be replaced, the
+// next free numbered one). A regular file is hard-linked there, so that it stays under its
+// own name until the new file replaces it; where the filesystem has no hard links, or the
+// backup lies on another one, it is copied there safely instead. A crash or a failure at
+// any moment leaves it in place. A folder is moved whole.
 bool KeepAsBackup(const std::string& target, bool regularFile, const std::string& backupPath) {
     if (!regularFile) {
-        return ::rename(target.c_str(), backupPath.c_str()) == 0;
+        return MoveToBackupName(target, backupPath);
     }
-    const std::string link = backupPath + ".new";
-    ::unlink(link.c_str());
-    if (::link(target.c_str(), link.c_str()) != 0) {
-        return false;
+    std::string staged = backupPath + ".new";
+    ::unlink(staged.c_str());
+    if (::link(target.c_str(), staged.c_str()) != 0) {
+        staged = CopyBeside(target, backupPath);
+        if (staged.empty()) {
+            return false;
+        }
     }
-    if (::rename(link.c_str(), backupPath.c_str()) != 0) {
-        ::unlink(link.c_str());
+    if (!MoveToBackupName(staged, backupPath)) {
+        ::unlink(staged.c_str());
         return false;
     }
     return true;
@@ -149,7 +224,8 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
     struct stat newFile {};
     ok = ::fstat(fd, &newFile) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok && backupPending && exists) {
+    const bool keepBackup = ok && backupPending && exists;
+    if (keepBackup) {
         ok = KeepAsBackup(target, S_ISREG(old.st_mode), backupPath);
     }
     if (ok) {
@@ -161,6 +237,9 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
         return ReplaceResult::WriteFailed;
     }
     SyncDirectory(dir);
+    if (keepBackup && DirectoryOf(backupPath) != dir) {
+        SyncDirectory(DirectoryOf(backupPath));
+    }
     if (written != nullptr) {
         *written = StateOf(newFile);
     }

@@ -22,7 +22,9 @@ enum class ReplaceResult {
 // one removed.
 //
 // When backupPending is set, the old file is also kept as backupPath once the new one is
-// written, before the new one takes its name; the flag is cleared once it has been kept.
+// written, before the new one takes its name (hard-linked, or copied where no link can be
+// made; under backupPath.1, .2, ... when backupPath cannot be replaced); the flag is cleared
+// once it has been kept.
 // Once replaced, written (when given) holds the new file's state.
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
                           const std::string& backupPath, bool& backupPending,

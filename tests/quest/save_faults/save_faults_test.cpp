@@ -390,14 +390,97 @@ TEST_F(DamagedFile, failedWrite_leavesTheDamagedFileInPlace) {
     EXPECT_EQ(ReadBytes(dat), BytesOf(book));
 }
 
-TEST_F(DamagedFile, failedMoveToBad_writesNothing) {
+// A .bad that cannot be replaced (a folder) does not block the save: the old file is kept
+// under the next free name instead, and nothing that stood there is replaced.
+TEST_F(DamagedFile, badThatIsAFolder_keepsTheOldFileUnderTheNextFreeName) {
     GQuestLst book;
     book.LoadData(dat);
     ASSERT_TRUE(book.LoadDamaged());
-    fs::create_directory(dat + ".bad"); // a full folder cannot be replaced by a file
+    fs::create_directory(dat + ".bad");
     WriteBytes(dat + ".bad/older", "x");
-    ExpectFailedSaveKeepsOldFile(book, dat, kWriteFailed);
+    WriteBytes(dat + ".bad.1", "an older copy");
+
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad.2"), damaged);
     EXPECT_EQ(ReadBytes(dat + ".bad/older"), "x");
+    EXPECT_EQ(ReadBytes(dat + ".bad.1"), "an older copy");
+    EXPECT_EQ(ReadBytes(dat), BytesOf(book));
+    EXPECT_EQ(FilesIn(dir.Path()),
+              (std::vector<std::string>{"TOLVANE.DAT", "TOLVANE.DAT.bad", "TOLVANE.DAT.bad.1",
+                                        "TOLVANE.DAT.bad.2"}));
+    EXPECT_TRUE(shown.empty());
+}
+
+// TOLVANE.DAT a link to a file on another filesystem: no hard link can reach across, so the
+// damaged file is copied to .bad beside the link, safely.
+class DamagedFileOnAnotherFilesystem : public SaveFaults {
+protected:
+    Tmpfs other{dir.Path() / "other", "size=1m"};
+    std::string target = (dir.Path() / "other" / "book.dat").string();
+    std::string damaged;
+    void SetUp() override {
+        SaveFaults::SetUp();
+        if (!other.Mounted()) {
+            GTEST_SKIP() << other.Why();
+        }
+        const std::string whole = BytesOf(*oldBook);
+        damaged = whole.substr(0, whole.size() - 5);
+        WriteBytes(target, damaged);
+        fs::create_symlink(target, dat);
+    }
+};
+
+TEST_F(DamagedFileOnAnotherFilesystem, isCopiedToBad) {
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_TRUE(book.LoadDamaged());
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad"), damaged);
+    EXPECT_EQ(ReadBytes(target), BytesOf(book));
+    EXPECT_TRUE(fs::is_symlink(dat));
+    EXPECT_EQ(FilesIn(dir.Path()),
+              (std::vector<std::string>{"TOLVANE.DAT", "TOLVANE.DAT.bad", "other"}));
+    EXPECT_EQ(FilesIn(dir.Path() / "other"), std::vector<std::string>{"book.dat"});
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DamagedFileOnAnotherFilesystem, failedCopy_writesNothingAndLeavesNoCopy) {
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_TRUE(book.LoadDamaged());
+    int calls = 0;
+    SetWriteFunction([&](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (++calls == 2) { // the book is one write; the copy's first is the second
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    });
+    ExpectFailedSaveKeepsOldFile(book, dat, kWriteFailed);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(FilesIn(dir.Path() / "other"), std::vector<std::string>{"book.dat"});
+
+    SetWriteFunction(::write);
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad"), damaged);
+}
+
+// Where the copy cannot be made at all (the link's folder is read-only), the save fails and
+// the damaged file stays as it was.
+TEST_F(DamagedFileOnAnotherFilesystem, noRoomForTheCopy_writesNothing) {
+    Tmpfs linkFolder(dir.Path() / "links", "size=1m");
+    if (!linkFolder.Mounted()) {
+        GTEST_SKIP() << linkFolder.Why();
+    }
+    const std::string link = (dir.Path() / "links" / "TOLVANE.DAT").string();
+    fs::create_symlink(target, link);
+    GQuestLst book;
+    book.LoadData(link);
+    ASSERT_TRUE(book.LoadDamaged());
+    ASSERT_TRUE(linkFolder.RemountReadOnly()) << std::strerror(errno);
+    ExpectFailedSaveKeepsOldFile(book, link, kWriteFailed);
+    EXPECT_EQ(ReadBytes(target), damaged);
+    EXPECT_EQ(FilesIn(dir.Path() / "other"), std::vector<std::string>{"book.dat"});
 }
 
 } // namespace
