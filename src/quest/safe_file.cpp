@@ -53,14 +53,30 @@ std::string FollowLinks(std::string path) {
     return path;
 }
 
-// Whether the mode bits deny the user writing the file. Judged by the bits alone, so a
-// file marked read-only stays so for root as well.
+// Whether gid is the user's group or one of their supplementary groups.
+bool UserIsInGroup(gid_t gid) {
+    if (gid == ::getegid()) {
+        return true;
+    }
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) {
+        return false;
+    }
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.end();
+}
+
+// Whether the mode bits deny the user writing the file, judged as the kernel judges it: the
+// owner's bits for the owner, else the group's for a member of the file's group, else the
+// others'. Root is judged by the owner's bits, so that a file marked read-only stays so for
+// root as well.
 bool ModeDeniesWrite(const struct stat& st) {
     const uid_t uid = ::geteuid();
     if (uid == 0 || uid == st.st_uid) {
         return (st.st_mode & S_IWUSR) == 0;
     }
-    if (::getegid() == st.st_gid) {
+    if (UserIsInGroup(st.st_gid)) {
         return (st.st_mode & S_IWGRP) == 0;
     }
     return (st.st_mode & S_IWOTH) == 0;

@@ -16,6 +16,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -482,5 +484,84 @@ TEST_F(DamagedFileOnAnotherFilesystem, noRoomForTheCopy_writesNothing) {
     EXPECT_EQ(ReadBytes(target), damaged);
     EXPECT_EQ(FilesIn(dir.Path() / "other"), std::vector<std::string>{"book.dat"});
 }
+
+// A user for the tests that need the kernel to judge file access as it does for a user: an
+// owner of their own, their own group and one supplementary group. Taken on by a child
+// process, which only root can do.
+constexpr uid_t kUser = 4242;
+constexpr gid_t kUserGroup = 4242;
+constexpr gid_t kSupplementaryGroup = 5151;
+constexpr uid_t kSomeoneElse = 4343;
+constexpr gid_t kOtherGroup = 6161;
+
+// Runs what in a child process as that user; the child's exit status, 126 when the user
+// could not be taken on, -1 when the child did not exit.
+int AsUser(const std::function<int()>& what) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t groups[] = {kUserGroup, kSupplementaryGroup};
+        if (::setgroups(2, groups) != 0 || ::setresgid(kUserGroup, kUserGroup, kUserGroup) != 0 ||
+            ::setresuid(kUser, kUser, kUser) != 0) {
+            ::_exit(126);
+        }
+        ::_exit(what());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Who saves over a data file of what owner, group and mode, and whether the save goes ahead.
+struct WriteRightCase {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool saves;
+};
+
+void PrintTo(const WriteRightCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteRight : public SaveFaults, public testing::WithParamInterface<WriteRightCase> {};
+
+TEST_P(WriteRight, isJudgedAsTheKernelJudgesItForTheUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "taking on another user needs root";
+    }
+    const WriteRightCase& c = GetParam();
+    fs::permissions(dir.Path(), fs::perms(0777));
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    ASSERT_EQ(::chown(dat.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(dat.c_str(), c.mode), 0);
+    const std::string before = ReadBytes(dat);
+
+    const int status = AsUser([&] {
+        shown.clear();
+        if (newBook->SaveData(dat)) {
+            return shown.empty() ? 0 : 2;
+        }
+        return shown == std::vector<std::string>{kCannotCreate} ? 1 : 2;
+    });
+    ASSERT_EQ(status, c.saves ? 0 : 1);
+    EXPECT_EQ(ReadBytes(dat), c.saves ? BytesOf(*newBook) : before);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"TOLVANE.DAT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WriteRight,
+    testing::Values(WriteRightCase{"ownerWithoutWriteBit_despiteTheGroups", kUser,
+                                   kSupplementaryGroup, 0464, false},
+                    WriteRightCase{"ownerWithWriteBit", kUser, kOtherGroup, 0644, true},
+                    WriteRightCase{"supplementaryGroupWithWriteBit", kSomeoneElse,
+                                   kSupplementaryGroup, 0464, true},
+                    WriteRightCase{"ownGroupWithWriteBit", kSomeoneElse, kUserGroup, 0464, true},
+                    WriteRightCase{"groupWithoutWriteBit_despiteTheOthers", kSomeoneElse,
+                                   kSupplementaryGroup, 0446, false},
+                    WriteRightCase{"othersWithWriteBit", kSomeoneElse, kOtherGroup, 0446, true},
+                    WriteRightCase{"othersWithoutWriteBit", kSomeoneElse, kOtherGroup, 0664,
+                                   false}),
+    [](const testing::TestParamInfo<WriteRightCase>& row) { return std::string(row.param.name); });
 
 } // namespace
