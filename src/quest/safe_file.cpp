@@ -82,6 +82,17 @@ bool ModeDeniesWrite(const struct stat& st) {
     return (st.st_mode & S_IWOTH) == 0;
 }
 
+// Gives the new file the old one's owner and group where the saver may: root both, a user
+// the group when they belong to it (the owner stays the user). False where it was not done:
+// the new file then stays the saver's, as on a filesystem without owners.
+bool KeepOwner(int fd, const struct stat& old) {
+    const bool root = ::geteuid() == 0;
+    if (!root && !UserIsInGroup(old.st_gid)) {
+        return false;
+    }
+    return ::fchown(fd, root ? old.st_uid : static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
 mode_t DefaultMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -232,8 +243,13 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
     if (fd < 0) {
         return ReplaceResult::CannotCreate;
     }
-    const mode_t mode = exists && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : DefaultMode();
-    ::fchmod(fd, mode); // a filesystem without modes keeps its own
+    if (exists && S_ISREG(old.st_mode)) {
+        KeepOwner(fd, old);
+    }
+    // The owner keeps the right to read and write the book, whatever the old bits said.
+    const mode_t mode = exists && S_ISREG(old.st_mode) ? ((old.st_mode & 07777) | S_IRUSR | S_IWUSR)
+                                                       : DefaultMode();
+    ::fchmod(fd, mode); // after the owner: a change of owner clears the set-id bits
 
     bool ok = WriteAll(fd, bytes);
     ok = ::fsync(fd) == 0 && ok;

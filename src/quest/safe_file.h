@@ -18,8 +18,9 @@ enum class ReplaceResult {
 // leaves either the whole old file or the whole new one: the bytes go to a new file in
 // the same folder, are flushed to disk, and only then is the new file renamed over the
 // old one. A symbolic link is followed, and the file it names is replaced. The new file
-// keeps the old one's permission bits. On failure the old file is untouched and the new
-// one removed.
+// keeps the old one's owner and group where the saver may give them, and its permission
+// bits, but never fewer than read and write for the owner. On failure the old file is
+// untouched and the new one removed.
 //
 // When backupPending is set, the old file is also kept as backupPath once the new one is
 // written, before the new one takes its name (hard-linked, or copied where no link can be

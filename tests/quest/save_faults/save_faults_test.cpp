@@ -564,4 +564,56 @@ INSTANTIATE_TEST_SUITE_P(
                                    false}),
     [](const testing::TestParamInfo<WriteRightCase>& row) { return std::string(row.param.name); });
 
+// Who saves over a data file of what owner, group and mode, and what the new file gets.
+struct OwnershipCase {
+    const char* name;
+    bool asUser; // else as root
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    uid_t newOwner;
+    gid_t newGroup;
+    mode_t newMode;
+};
+
+void PrintTo(const OwnershipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Ownership : public SaveFaults, public testing::WithParamInterface<OwnershipCase> {};
+
+TEST_P(Ownership, newFileKeepsWhatTheSaverMayGiveIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of other owners need root";
+    }
+    const OwnershipCase& c = GetParam();
+    fs::permissions(dir.Path(), fs::perms(0777));
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    ASSERT_EQ(::chown(dat.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(dat.c_str(), c.mode), 0);
+
+    const auto save = [&] { return newBook->SaveData(dat) && shown.empty() ? 0 : 1; };
+    ASSERT_EQ(c.asUser ? AsUser(save) : save(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(dat.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.newOwner);
+    EXPECT_EQ(st.st_gid, c.newGroup);
+    EXPECT_EQ(st.st_mode & 07777, c.newMode);
+    EXPECT_EQ(ReadBytes(dat), BytesOf(*newBook));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Ownership,
+    testing::Values(OwnershipCase{"rootKeepsAnotherUsersOwnerAndGroup", false, kSomeoneElse,
+                                  kOtherGroup, 0640, kSomeoneElse, kOtherGroup, 0640},
+                    OwnershipCase{"writeOnlyBecomesReadWrite", false, kSomeoneElse, kOtherGroup,
+                                  0200, kSomeoneElse, kOtherGroup, 0600},
+                    OwnershipCase{"userKeepsTheirSupplementaryGroup", true, kUser,
+                                  kSupplementaryGroup, 0640, kUser, kSupplementaryGroup, 0640},
+                    OwnershipCase{"userInTheGroupBecomesOwnerAndKeepsTheGroup", true, kSomeoneElse,
+                                  kSupplementaryGroup, 0660, kUser, kSupplementaryGroup, 0660},
+                    OwnershipCase{"userOutsideTheGroupGivesTheirOwn", true, kSomeoneElse,
+                                  kOtherGroup, 0666, kUser, kUserGroup, 0666}),
+    [](const testing::TestParamInfo<OwnershipCase>& row) { return std::string(row.param.name); });
+
 } // namespace
