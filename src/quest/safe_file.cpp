@@ -4,7 +4,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -124,6 +129,87 @@ void SyncDirectory(const std::string& dir) {
     }
 }
 
+// How old a temporary file must be before a later save takes it for a dead save's leftover:
+// one made a moment ago may not be locked yet.
+constexpr time_t kLeftoverAgeSeconds = 5 * 60;
+
+// A new hidden file beside the file it is made for, ".<base>." and six letters or digits,
+// locked for as long as this object lives, also once its descriptor is closed: a save that
+// dies leaves it unlocked, which tells a later save that nobody writes it any more.
+class TempFile {
+public:
+    TempFile(const std::string& dir, const std::string& base)
+        : name_(dir + "/." + base + ".XXXXXX") {
+        fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        if (lock_ >= 0) {
+            ::close(lock_);
+        }
+    }
+
+    bool Made() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    const std::string& Name() const { return name_; }
+    // Closes the descriptor, reporting a failed close; the lock stays.
+    bool Close() {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    int lock_ = -1; // a second descriptor of the same open file, holding its lock
+};
+
+// Whether name is one TempFile makes for base.
+bool IsTempName(std::string_view name, const std::string& base) {
+    constexpr std::size_t kRandomPart = 6;
+    if (name.size() != base.size() + 2 + kRandomPart || name[0] != '.' ||
+        name.substr(1, base.size()) != base || name[base.size() + 1] != '.') {
+        return false;
+    }
+    return std::all_of(name.end() - kRandomPart, name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Removes from dir the temporary files for base that saves which died half-way left: those
+// older than a few minutes whose lock can be taken. A save still writing holds its lock.
+void RemoveLeftovers(const std::string& dir, const std::string& base) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!IsTempName(entry->d_name, base)) {
+            continue;
+        }
+        const int fd = ::openat(::dirfd(folder), entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime >= kLeftoverAgeSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(folder);
+}
+
 // Gives the file or folder at from the first free name of backupPath.1, backupPath.2, ...,
 // never replacing anything.
 bool MoveToFreeName(const std::string& from, const std::string& backupPath) {
@@ -154,18 +240,11 @@ bool MoveToBackupName(const std::string& from, const std::string& backupPath) {
     return ::rename(from.c_str(), backupPath.c_str()) == 0 || MoveToFreeName(from, backupPath);
 }
 
-// Copies the file at source to a new hidden file beside backupPath, flushed to disk; its
-// name, or "" when the copy failed (and nothing of it is left).
-std::string CopyBeside(const std::string& source, const std::string& backupPath) {
+// Copies the file at source into copy, flushed to disk; false when that failed.
+bool CopyInto(const std::string& source, TempFile& copy) {
     const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
-        return {};
-    }
-    std::string copyName = DirectoryOf(backupPath) + "/." + BaseNameOf(backupPath) + ".XXXXXX";
-    const int out = ::mkostemp(copyName.data(), O_CLOEXEC);
-    if (out < 0) {
-        ::close(in);
-        return {};
+        return false;
     }
     std::vector<char> buffer(1 << 16);
     bool ok = true;
@@ -178,19 +257,15 @@ std::string CopyBeside(const std::string& source, const std::string& backupPath)
             ok = n == 0;
             break;
         }
-        if (!WriteAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+        if (!WriteAll(copy.Descriptor(),
+                      std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
             ok = false;
             break;
         }
     }
     ::close(in);
-    ok = ::fsync(out) == 0 && ok;
-    ok = ::close(out) == 0 && ok;
-    if (!ok) {
-        ::unlink(copyName.c_str());
-        return {};
-    }
-    return copyName;
+    ok = ::fsync(copy.Descriptor()) == 0 && ok;
+    return copy.Close() && ok;
 }
 
 // Keeps the file at target also as backupPath (or, where that name cannot be replaced, the
@@ -204,11 +279,17 @@ bool KeepAsBackup(const std::string& target, bool regularFile, const std::string
     }
     std::string staged = backupPath + ".new";
     ::unlink(staged.c_str());
+    std::optional<TempFile> copy;
     if (::link(target.c_str(), staged.c_str()) != 0) {
-        staged = CopyBeside(target, backupPath);
-        if (staged.empty()) {
+        copy.emplace(DirectoryOf(backupPath), BaseNameOf(backupPath));
+        if (!copy->Made()) {
             return false;
         }
+        if (!CopyInto(target, *copy)) {
+            ::unlink(copy->Name().c_str());
+            return false;
+        }
+        staged = copy->Name();
     }
     if (!MoveToBackupName(staged, backupPath)) {
         ::unlink(staged.c_str());
@@ -238,11 +319,12 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
         return ReplaceResult::CannotCreate;
     }
     const std::string dir = DirectoryOf(target);
-    std::string tempName = dir + "/." + BaseNameOf(target) + ".XXXXXX";
-    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (fd < 0) {
+    TempFile temp(dir, BaseNameOf(target));
+    if (!temp.Made()) {
         return ReplaceResult::CannotCreate;
     }
+    const int fd = temp.Descriptor();
+    const std::string& tempName = temp.Name();
     if (exists && S_ISREG(old.st_mode)) {
         KeepOwner(fd, old);
     }
@@ -255,7 +337,7 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
     ok = ::fsync(fd) == 0 && ok;
     struct stat newFile {};
     ok = ::fstat(fd, &newFile) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
+    ok = temp.Close() && ok;
     const bool keepBackup = ok && backupPending && exists;
     if (keepBackup) {
         ok = KeepAsBackup(target, S_ISREG(old.st_mode), backupPath);
@@ -272,6 +354,8 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
     if (keepBackup && DirectoryOf(backupPath) != dir) {
         SyncDirectory(DirectoryOf(backupPath));
     }
+    RemoveLeftovers(dir, BaseNameOf(target));
+    RemoveLeftovers(DirectoryOf(backupPath), BaseNameOf(backupPath));
     if (written != nullptr) {
         *written = StateOf(newFile);
     }

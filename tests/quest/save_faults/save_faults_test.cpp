@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
@@ -615,5 +616,107 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnershipCase{"userOutsideTheGroupGivesTheirOwn", true, kSomeoneElse,
                                   kOtherGroup, 0666, kUser, kUserGroup, 0666}),
     [](const testing::TestParamInfo<OwnershipCase>& row) { return std::string(row.param.name); });
+
+// Backdates a file by an hour, past any age a leftover must reach.
+void MakeOld(const std::string& path) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 3600, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The hidden temporary files of saves in dir.
+std::vector<std::string> TempFilesIn(const fs::path& dir) {
+    std::vector<std::string> temps;
+    for (const std::string& name : FilesIn(dir)) {
+        if (name.rfind(".TOLVANE.DAT.", 0) == 0) {
+            temps.push_back(name);
+        }
+    }
+    return temps;
+}
+
+TEST_F(SaveFaults, leftoverOfAKilledSave_isRemovedByTheNextSave) {
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    const int status = SaveInChild(dat, *newBook, 3, [](pid_t) {});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    const std::vector<std::string> left = TempFilesIn(dir.Path());
+    ASSERT_EQ(left.size(), 1u);
+
+    // Young, it might be a save that has not locked its file yet: kept.
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    EXPECT_EQ(TempFilesIn(dir.Path()), left);
+
+    MakeOld(dir.File(left[0]));
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
+    EXPECT_EQ(ReadBytes(dat), BytesOf(*oldBook));
+}
+
+// Only the names the saves' temporary files take, and only regular files, are leftovers.
+TEST_F(SaveFaults, leftoverRemoval_leavesEverythingElse) {
+    const std::vector<std::string> others = {".TOLVANE.DAT.abc",           ".TOLVANE.DAT.unsaved",
+                                             ".TOLVANE.DAT.Ab-dEf",        "TOLVANE.DAT.AbCdEf",
+                                             ".OTHER.DAT.AbCdEf",          ".TOLVANE.DAT.bad",
+                                             ".TOLVANE.DAT.unsaved.AbCdEf"};
+    for (const std::string& name : others) {
+        WriteBytes(dir.File(name), "x");
+        MakeOld(dir.File(name));
+    }
+    fs::create_directory(dir.File(".TOLVANE.DAT.Folder"));
+    MakeOld(dir.File(".TOLVANE.DAT.Folder"));
+    WriteBytes(dir.File(".TOLVANE.DAT.bad.AbCdEf"), "a dead copy");
+    MakeOld(dir.File(".TOLVANE.DAT.bad.AbCdEf"));
+
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    std::vector<std::string> expected = others;
+    expected.push_back(".TOLVANE.DAT.Folder");
+    expected.push_back("TOLVANE.DAT");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(dir.Path()), expected);
+}
+
+// Another copy of the program saving at the same time: its temporary file, however old it
+// looks, is locked by it and stays, and its save then ends as usual.
+TEST_F(SaveFaults, saveInProgressInAnotherProcess_isLeftAlone) {
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool waited = false;
+        SetWriteFunction([&](int fd, const void* data, std::size_t size) {
+            if (!waited) {
+                waited = true;
+                char c = 'r';
+                (void)!::write(ready[1], &c, 1);
+                (void)!::read(go[0], &c, 1);
+            }
+            return ::write(fd, data, size);
+        });
+        ::_exit(newBook->SaveData(dat) ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const std::vector<std::string> writing = TempFilesIn(dir.Path());
+    ASSERT_EQ(writing.size(), 1u);
+    MakeOld(dir.File(writing[0]));
+
+    const std::unique_ptr<GQuestLst> third = MakeBook(5, 30, 't');
+    EXPECT_TRUE(third->SaveData(dat));
+    EXPECT_EQ(TempFilesIn(dir.Path()), writing);
+
+    ASSERT_EQ(::write(go[1], &c, 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadBytes(dat), BytesOf(*newBook));
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
+    for (const int fd : {ready[0], ready[1], go[0], go[1]}) {
+        ::close(fd);
+    }
+}
 
 } // namespace
