@@ -78,7 +78,7 @@ inline Questions& AskedQuestions() {
 
 // An error box is a fault of its own: the scratch folder is always writable, and a save that
 // fails there is a fault. A question is answered and recorded, for the target to judge.
-inline void InstallFailingMessageBox() {
+inline void InstallMessageBoxes() {
     static const bool installed = [] {
         SetMessageDlgHandler([](const std::string& text, TMsgDlgType type) -> int {
             if (type != mtConfirmation) {
@@ -165,7 +165,7 @@ inline std::vector<StoredRecord> RecordsAfterHead(const GQuestLst& book) {
 // Saves the book and loads the file into a new book: the new book must hold every record
 // with every field, in order, and be whole.
 inline void CheckSaveAndReload(GQuestLst& book, Ids ids = Ids::MustBeUnique) {
-    InstallFailingMessageBox();
+    InstallMessageBoxes();
     const std::string path = ScratchDir::Get().File("TOLVANE.DAT");
     const std::vector<StoredRecord> before = RecordsAfterHead(book);
     const std::size_t questions = AskedQuestions().asked.size();

@@ -44,7 +44,7 @@ const std::string& SamplePath() {
             "12 June, Day 1");
         Add(book, qkFreeEntry, "b", "3 June"); // the quest's name as an entry's text
         const std::string file = fuzz::ScratchDir::Get().File("sample.dat");
-        fuzz::InstallFailingMessageBox();
+        fuzz::InstallMessageBoxes();
         fuzz::Require(book.SaveData(file), "cannot write the sample book");
         return file;
     }();
@@ -172,7 +172,7 @@ void ReadAndCheck(GQuestLst& book, const std::string& journal, bool answerYes) {
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const ReadOutcome expected = ExpectedAfterRead(book, EntriesOf(bytes), answerYes);
 
-    fuzz::InstallFailingMessageBox();
+    fuzz::InstallMessageBoxes();
     fuzz::AskedQuestions() = {{}, answerYes ? mrYes : mrNo};
     try {
         book.ReadJournal(journal);
