@@ -61,12 +61,24 @@ test)
         -DCMAKE_CXX_COMPILER=clang++ -DTOLVANE_FUZZ=ON >/dev/null
     cmake --build "$here/build-fuzz" --target fuzzers --parallel
     mkdir -p "$here/build-fuzz/findings"
+    # The targets save with fsync on every input: on a disk that bounds them to a few hundred
+    # inputs a second, in memory they run five times as many. So their scratch files go to
+    # a tmpfs: /dev/shm, else one mounted for the run where we may, else TMPDIR.
+    scratch="${TMPDIR:-/tmp}" fuzz_mount=""
+    if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm)" = tmpfs ]; then
+        scratch=/dev/shm
+    elif fuzz_mount="$(mktemp -d)" && mount -t tmpfs -o size=1g tmpfs "$fuzz_mount" 2>/dev/null; then
+        scratch="$fuzz_mount"
+    else
+        [ -n "$fuzz_mount" ] && rmdir "$fuzz_mount"
+        fuzz_mount=""
+    fi
     # Seeds as the replay tests take them: each target's corpus and the test fixtures, and
     # for the line splitter the journals too.
     for target in data_file journal text_lines; do
         seeds=("$here/fuzz/corpus/$target" "$here/tests/fixtures")
         [ "$target" = text_lines ] && seeds+=("$here/fuzz/corpus/journal")
-        work="$(mktemp -d)" # the inputs the run adds, and the files the target writes
+        work="$(mktemp -d -p "$scratch")" # the inputs the run adds, and the files the target writes
         mkdir "$work/corpus" "$work/tmp"
         TMPDIR="$work/tmp" "$here/build-fuzz/fuzz/fuzz_$target" -max_total_time=60 \
             -print_final_stats=1 -dict="$here/fuzz/$target.dict" \
@@ -74,6 +86,9 @@ test)
             "$work/corpus" "${seeds[@]}"
         rm -rf "$work"
     done
+    if [ -n "$fuzz_mount" ]; then
+        umount "$fuzz_mount" && rmdir "$fuzz_mount"
+    fi
     ;;
 *)
     echo "usage: $0 run [PLACE] | test" >&2

@@ -65,11 +65,28 @@ inline void WriteFile(const std::string& path, const char* data, std::size_t siz
     Require(static_cast<bool>(out), "cannot write a scratch file");
 }
 
-// A save that fails here is a fault of its own: the scratch folder is always writable.
-inline void InstallFailingMessageBox() {
+// The questions the book asked, and the answer every question gets.
+struct Questions {
+    std::vector<std::string> asked;
+    int answer = mrNo;
+};
+
+inline Questions& AskedQuestions() {
+    static Questions questions;
+    return questions;
+}
+
+// An error box is a fault of its own: the scratch folder is always writable, and a save that
+// fails there is a fault. A question is answered and recorded, for the target to judge.
+inline void InstallMessageBoxes() {
     static const bool installed = [] {
-        SetMessageDlgHandler(
-            [](const std::string&, TMsgDlgType) -> int { Fail("a message box was shown"); });
+        SetMessageDlgHandler([](const std::string& text, TMsgDlgType type) -> int {
+            if (type != mtConfirmation) {
+                Fail("an error box was shown");
+            }
+            AskedQuestions().asked.push_back(text);
+            return AskedQuestions().answer;
+        });
         return true;
     }();
     (void)installed;
@@ -148,10 +165,12 @@ inline std::vector<StoredRecord> RecordsAfterHead(const GQuestLst& book) {
 // Saves the book and loads the file into a new book: the new book must hold every record
 // with every field, in order, and be whole.
 inline void CheckSaveAndReload(GQuestLst& book, Ids ids = Ids::MustBeUnique) {
-    InstallFailingMessageBox();
+    InstallMessageBoxes();
     const std::string path = ScratchDir::Get().File("TOLVANE.DAT");
     const std::vector<StoredRecord> before = RecordsAfterHead(book);
+    const std::size_t questions = AskedQuestions().asked.size();
     Require(book.SaveData(path), "SaveData failed");
+    Require(AskedQuestions().asked.size() == questions, "a save asked a question");
     Require(RecordsAfterHead(book) == before, "SaveData changed the book");
     GQuestLst reloaded;
     reloaded.LoadData(path);

@@ -127,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::WriteFile(name, entry.data(), entry.size());
         return name;
     }();
+    // The entries the loaded book may have filed or noted are kept: the question is answered No.
+    fuzz::AskedQuestions() = {};
     book.ReadJournal(journal);
     fuzz::CheckInvariants(book, ids);
     return 0;

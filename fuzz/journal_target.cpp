@@ -1,11 +1,13 @@
-// The journal reader on any bytes, once into an empty book and once into a book loaded from
-// a fixed sample with groups, quests, free and filed entries. Afterwards the book must be
-// whole and survive a save and a reload, groups and quests must be as they were, entries
-// that stayed must keep everything but Seen, and new entries must follow them with the
-// next Ids; the entries must be exactly those the journal gives.
+// The journal reader on any bytes, once into an empty book and twice into a book loaded from
+// a fixed sample with groups, quests, free and filed entries, answering the question about
+// vanished work No and then Yes. Afterwards the book must be whole and survive a save and a
+// reload, groups and quests must be as they were, entries that stayed must keep everything
+// but Seen, and new entries must follow them with the next Ids; the entries must be exactly
+// those the journal gives, with the vanished work the answer kept.
 
 #include "book_checks.h"
 
+#include "core/cp1251.h"
 #include "core/exceptions.h"
 #include "core/text_lines.h"
 
@@ -42,7 +44,7 @@ const std::string& SamplePath() {
             "12 June, Day 1");
         Add(book, qkFreeEntry, "b", "3 June"); // the quest's name as an entry's text
         const std::string file = fuzz::ScratchDir::Get().File("sample.dat");
-        fuzz::InstallFailingMessageBox();
+        fuzz::InstallMessageBoxes();
         fuzz::Require(book.SaveData(file), "cannot write the sample book");
         return file;
     }();
@@ -100,16 +102,42 @@ std::vector<JournalEntry> EntriesOf(const std::string& bytes) {
     return out;
 }
 
-// The book a read must leave: groups and quests as they were, the entries whose texts the
-// journal still gives as they were, then a new free entry for every other text.
-std::vector<fuzz::StoredRecord> ExpectedAfterRead(const GQuestLst& book,
-                                                  const std::vector<JournalEntry>& journal) {
+// A vanished entry of this kind and note is the player's work, which goes only when the
+// player answers Yes.
+bool HoldsWork(const fuzz::StoredRecord& r) {
+    return r.kind == qkFiledEntry || !r.note.empty();
+}
+
+// What a read must do to the book: the question it asks (none when no work would go), and
+// the book it leaves. That is groups and quests as they were, the entries whose texts the
+// journal still gives as they were, the vanished entries holding work when the answer is No
+// (still unseen), then a new free entry for every other text.
+struct ReadOutcome {
+    std::vector<std::string> asked;
+    std::vector<fuzz::StoredRecord> book;
+};
+
+ReadOutcome ExpectedAfterRead(const GQuestLst& book, const std::vector<JournalEntry>& journal,
+                              bool answerYes) {
     std::set<std::string> given;
     for (const JournalEntry& e : journal) {
         given.insert(e.text);
     }
+    std::size_t worked = 0;
+    for (const fuzz::StoredRecord& r : fuzz::RecordsAfterHead(book)) {
+        worked += fuzz::IsEntry(static_cast<RecordKind>(r.kind)) && given.count(r.text) == 0 &&
+                          HoldsWork(r)
+                      ? 1u
+                      : 0u;
+    }
+    ReadOutcome outcome;
+    if (worked > 0) {
+        outcome.asked.push_back(
+            Cp1251("В журнале больше нет записей, разобранных по квестам или с примечаниями: ") +
+            std::to_string(worked) + Cp1251(". Удалить их?"));
+    }
     std::set<std::string> held;
-    std::vector<fuzz::StoredRecord> out;
+    std::vector<fuzz::StoredRecord>& out = outcome.book;
     for (fuzz::StoredRecord r : fuzz::RecordsAfterHead(book)) {
         const bool entry = fuzz::IsEntry(static_cast<RecordKind>(r.kind));
         if (!entry || given.count(r.text) != 0) {
@@ -118,6 +146,9 @@ std::vector<fuzz::StoredRecord> ExpectedAfterRead(const GQuestLst& book,
             if (entry) {
                 held.insert(r.text);
             }
+        } else if (!answerYes && HoldsWork(r)) {
+            r.seen = false;
+            out.push_back(r);
         }
     }
     std::uint32_t id = book.LastId;
@@ -126,10 +157,10 @@ std::vector<fuzz::StoredRecord> ExpectedAfterRead(const GQuestLst& book,
             out.push_back({e.text, e.date, "", qkFreeEntry, false, true, false, ++id, 0});
         }
     }
-    return out;
+    return outcome;
 }
 
-void ReadAndCheck(GQuestLst& book, const std::string& journal) {
+void ReadAndCheck(GQuestLst& book, const std::string& journal, bool answerYes) {
     fuzz::CheckInvariants(book);
     const std::uint32_t lastIdBefore = book.LastId;
     std::map<std::uint32_t, fuzz::StoredRecord> before;
@@ -139,8 +170,10 @@ void ReadAndCheck(GQuestLst& book, const std::string& journal) {
 
     std::ifstream in(journal, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::vector<fuzz::StoredRecord> expected = ExpectedAfterRead(book, EntriesOf(bytes));
+    const ReadOutcome expected = ExpectedAfterRead(book, EntriesOf(bytes), answerYes);
 
+    fuzz::InstallMessageBoxes();
+    fuzz::AskedQuestions() = {{}, answerYes ? mrYes : mrNo};
     try {
         book.ReadJournal(journal);
     } catch (const EFOpenError&) {
@@ -148,18 +181,20 @@ void ReadAndCheck(GQuestLst& book, const std::string& journal) {
     }
 
     fuzz::CheckInvariants(book);
-    fuzz::Require(fuzz::RecordsAfterHead(book) == expected,
+    fuzz::Require(fuzz::AskedQuestions().asked == expected.asked,
+                  "the read did not ask about exactly the work it would remove");
+    fuzz::Require(fuzz::RecordsAfterHead(book) == expected.book,
                   "the book is not the journal's entries merged into it");
     std::set<std::string> texts;
     std::uint32_t nextNewId = lastIdBefore + 1;
     bool inNewOnes = false;
     for (const fuzz::StoredRecord& r : fuzz::RecordsAfterHead(book)) {
-        fuzz::Require(r.seen, "a record left unseen after a read");
+        fuzz::Require(r.seen || (!answerYes && HoldsWork(r)), "a record left unseen after a read");
         const auto old = before.find(r.id);
         if (old != before.end()) {
             fuzz::Require(!inNewOnes, "a new entry stands before an old record");
             fuzz::StoredRecord kept = old->second;
-            kept.seen = true;
+            kept.seen = r.seen;
             fuzz::Require(r == kept, "a read changed a record it kept");
         } else {
             fuzz::Require(r.kind == qkFreeEntry, "a new record is no free entry");
@@ -188,11 +223,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteFile(journal, reinterpret_cast<const char*>(data), size);
 
     GQuestLst empty;
-    ReadAndCheck(empty, journal);
+    ReadAndCheck(empty, journal, false);
 
-    GQuestLst sample;
-    sample.LoadData(SamplePath());
-    fuzz::Require(!sample.LoadDamaged(), "the sample book loads as damaged");
-    ReadAndCheck(sample, journal);
+    // The sample's filed and noted entries: kept when the player answers No, gone on Yes.
+    for (const bool answerYes : {false, true}) {
+        GQuestLst sample;
+        sample.LoadData(SamplePath());
+        fuzz::Require(!sample.LoadDamaged(), "the sample book loads as damaged");
+        ReadAndCheck(sample, journal, answerYes);
+    }
     return 0;
 }

@@ -22,7 +22,11 @@ TMainFrom::TMainFrom() {
     EntryFilter = 0;
     QuestFilter = 0;
     Quests->LoadData(DataFileName);
-    if (Quests->LoadDamaged()) {
+    if (Quests->LoadUnreadable()) {
+        MessageDlg(Cp1251("Не могу прочитать файл данных TOLVANE.DAT: ") +
+                       Quests->UnreadableReason(),
+                   mtError);
+    } else if (Quests->LoadDamaged()) {
         MessageDlg(Cp1251("Файл данных TOLVANE.DAT повреждён: прочитано записей: ") +
                        std::to_string(Quests->RecordsLoaded()) +
                        Cp1251(". При записи прежний файл будет сохранён как TOLVANE.DAT.bad"),

@@ -1,9 +1,11 @@
 #include "forms/dispatch.h"
 
+#include "core/cp1251.h"
 #include "core/exceptions.h"
 #include "forms/application.h"
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -21,6 +23,8 @@ bool Dispatch(const std::function<void()>& handler) {
     try {
         handler();
         return true;
+    } catch (const std::bad_alloc&) {
+        Show(Exception(Cp1251("Недостаточно памяти")));
     } catch (const std::exception& e) {
         Show(e);
     } catch (...) {

@@ -8,7 +8,9 @@
 #include "quest/safe_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <memory>
 #include <string_view>
 #include <sys/stat.h>
@@ -40,7 +42,7 @@ void GQuestRec::WriteTo(DataWriter& file) const {
 
 namespace {
 
-enum class FileRead { Read, Missing, Unreadable };
+enum class FileRead { Read, Missing, Folder, Unreadable };
 
 // The bytes of a file, read whole. The buffer is not zero-filled first: every byte of it that
 // is looked at has been read.
@@ -50,34 +52,65 @@ struct FileBytes {
     std::string_view View() const { return {data.get(), size}; }
 };
 
-FileRead ReadWholeFile(const std::string& name, FileBytes& bytes) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+// The system's reason for an error, in Windows-1251. The text comes in the locale's
+// encoding; an 8-bit text of another encoding keeps only its ASCII.
+std::string ReasonOf(int error) {
+    const std::string text = std::strerror(error);
+    if (std::string_view(::nl_langinfo(CODESET)) == "UTF-8") {
+        return Cp1251(text);
+    }
+    std::string ascii = text;
+    for (char& c : ascii) {
+        c = static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    }
+    return ascii;
+}
+
+// Reads the named file whole. state tells which file was read or why there was none, and
+// reason why an unreadable one could not be read.
+FileRead ReadWholeFile(const std::string& name, FileBytes& bytes, FileState& state,
+                       std::string& reason) {
+    // Opened without waiting: a FIFO of that name must not hang the start.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+        const int error = errno;
+        state = StateOfPath(name);
+        reason = ReasonOf(error);
+        return error == ENOENT ? FileRead::Missing : FileRead::Unreadable;
     }
     struct stat st {};
-    FileRead result = FileRead::Unreadable;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        bytes.data = std::make_unique_for_overwrite<char[]>(size);
-        std::size_t got = 0;
-        result = FileRead::Read;
-        while (got < size) {
-            const ssize_t n = ::read(fd, bytes.data.get() + got, size - got);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                result = FileRead::Unreadable;
-                break;
-            }
-            if (n == 0) {
-                break; // the file shrank since fstat: what was read is what there is
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.size = got;
+    if (::fstat(fd, &st) != 0) {
+        reason = ReasonOf(errno);
+        state = StateOfPath(name);
+        ::close(fd);
+        return FileRead::Unreadable;
     }
+    state = StateOf(st);
+    if (!S_ISREG(st.st_mode)) {
+        reason = Cp1251("это не обычный файл");
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? FileRead::Folder : FileRead::Unreadable;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    bytes.data = std::make_unique_for_overwrite<char[]>(size);
+    std::size_t got = 0;
+    FileRead result = FileRead::Read;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes.data.get() + got, size - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            reason = ReasonOf(errno);
+            result = FileRead::Unreadable;
+            break;
+        }
+        if (n == 0) {
+            break; // the file shrank since fstat: what was read is what there is
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.size = got;
     ::close(fd);
     return result;
 }
@@ -86,14 +119,21 @@ FileRead ReadWholeFile(const std::string& name, FileBytes& bytes) {
 
 bool GQuestLst::LoadData(std::string name) {
     loadDamaged_ = false;
+    loadUnreadable_ = false;
     recordsLoaded_ = 0;
     FileBytes bytes;
-    switch (ReadWholeFile(name, bytes)) {
+    const FileRead read = ReadWholeFile(name, bytes, dataFileState_, unreadableReason_);
+    dataFileName_ = name;
+    dataFileKnown_ = true;
+    switch (read) {
     case FileRead::Missing:
         return true;
-    case FileRead::Unreadable:
+    case FileRead::Folder:
         loadDamaged_ = true;
         keepDamagedFile_ = true;
+        return true;
+    case FileRead::Unreadable:
+        loadUnreadable_ = true;
         return true;
     case FileRead::Read:
         break;
@@ -144,13 +184,34 @@ bool GQuestLst::LoadData(std::string name) {
     return true;
 }
 
+bool GQuestLst::DataFileChanged(const std::string& name) const {
+    if (!dataFileKnown_ || name != dataFileName_) {
+        return false;
+    }
+    // A file removed since holds nothing that writing the book could lose.
+    const FileState now = StateOfPath(name);
+    return now != dataFileState_ && now.missingReason != ENOENT;
+}
+
 bool GQuestLst::SaveData(std::string name) {
+    if (DataFileChanged(name) &&
+        MessageDlg(Cp1251("Файл данных TOLVANE.DAT изменён другой программой после загрузки. "
+                          "Заменить его?"),
+                   mtConfirmation) != mrYes) {
+        return false;
+    }
     DataWriter out;
     for (const GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
         rec->WriteTo(out);
     }
-    switch (ReplaceFile(name, out.Bytes(), name + ".bad", keepDamagedFile_)) {
+    FileState written;
+    switch (ReplaceFile(name, out.Bytes(), name + ".bad", keepDamagedFile_, &written)) {
     case ReplaceResult::Replaced:
+        if (!dataFileKnown_ || name == dataFileName_) {
+            dataFileKnown_ = true;
+            dataFileName_ = name;
+            dataFileState_ = written;
+        }
         return true;
     case ReplaceResult::CannotCreate:
         MessageDlg(Cp1251("Не могу создать файл для записи"), mtError);

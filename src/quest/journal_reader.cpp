@@ -1,10 +1,13 @@
 // Merging the game's journal into the book.
 
+#include "core/cp1251.h"
+#include "core/message_dlg.h"
 #include "core/text_lines.h"
 #include "core/trim.h"
 #include "quest/entry_index.h"
 #include "quest/quest_lst.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +15,11 @@ namespace {
 
 bool IsEntry(const GQuestRec* rec) {
     return rec->Kind == qkFreeEntry || rec->Kind == qkFiledEntry;
+}
+
+// An entry the player filed under a quest or wrote a note to.
+bool HoldsWork(const GQuestRec* rec) {
+    return rec->Kind == qkFiledEntry || !rec->Note.empty();
 }
 
 // Asks the processor for the record a few places after k, and for the text of the one
@@ -96,11 +104,26 @@ void GQuestLst::ReadJournal(std::string name) {
     lines.Clear();
 
     // 5. Prune the entries the journal no longer holds. Every record that can be unseen now
-    // was collected in step 1, in chain order.
+    // was collected in step 1, in chain order. Filings and notes are the player's work: they
+    // go only when the player agrees.
+    std::vector<GQuestRec*> vanished;
+    std::size_t worked = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         FetchAhead(entries, k);
         GQuestRec* rec = entries[k];
         if (!rec->Seen) {
+            vanished.push_back(rec);
+            worked += HoldsWork(rec) ? 1u : 0u;
+        }
+    }
+    const bool dropWork =
+        worked == 0 ||
+        MessageDlg(Cp1251("В журнале больше нет записей, разобранных по квестам или с "
+                          "примечаниями: ") +
+                       std::to_string(worked) + Cp1251(". Удалить их?"),
+                   mtConfirmation) == mrYes;
+    for (GQuestRec* rec : vanished) {
+        if (dropWork || !HoldsWork(rec)) {
             rec->Unlink();
             delete rec;
         }

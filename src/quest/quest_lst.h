@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quest/file_state.h"
 #include "quest/quest_rec.h"
 
 #include <cstddef>
@@ -30,26 +31,45 @@ public:
 
     // Reads the data file into the book. A missing file leaves the book as it is. A damaged
     // file is read up to the first record that cannot be read whole; LoadDamaged() then
-    // tells so. Always true.
+    // tells so. A file that cannot be read (no permission, no regular file) adds nothing;
+    // LoadUnreadable() tells so. Always true.
     bool LoadData(std::string name);
     // Writes the whole book, replacing the file only once the new one is safely on disk.
     // On failure shows an error box, leaves the old file as it was and returns false.
+    // When the file this book last loaded or saved under that name has changed since (another
+    // program wrote it, or made it where there was none), asks first whether to replace it;
+    // No saves nothing and returns false.
     bool SaveData(std::string name);
 
     // Merges the journal into the book: new entries are appended, vanished ones removed.
-    // Throws EFOpenError when the file cannot be opened or changes while it is read.
+    // Before it removes vanished entries that are filed or hold a note it asks; No keeps
+    // those as they are. Throws EFOpenError when the file cannot be opened or changes while
+    // it is read.
     void ReadJournal(std::string name);
 
-    // What the last LoadData met: whether the file was damaged or could not be read, and
-    // how many records it read whole, the head included.
+    // What the last LoadData met: whether the file was damaged, and how many records it read
+    // whole, the head included; or whether it could not be read at all.
     bool LoadDamaged() const { return loadDamaged_; }
     std::size_t RecordsLoaded() const { return recordsLoaded_; }
+    bool LoadUnreadable() const { return loadUnreadable_; }
+    // Why the file could not be read: the system's reason, in Windows-1251.
+    const std::string& UnreadableReason() const { return unreadableReason_; }
 
 private:
     void RenumberIds();
+    // Whether the file name names was changed by someone else since this book last loaded or
+    // saved it.
+    bool DataFileChanged(const std::string& name) const;
 
     bool loadDamaged_ = false;
     std::size_t recordsLoaded_ = 0;
+    bool loadUnreadable_ = false;
+    std::string unreadableReason_;
     // The damaged file is kept as <name>.bad by the first save after the load.
     bool keepDamagedFile_ = false;
+    // The data file as this book last loaded or saved it, to see another program's changes:
+    // the file LoadData read, or else the first one saved. A copy saved elsewhere is not it.
+    bool dataFileKnown_ = false;
+    std::string dataFileName_;
+    FileState dataFileState_;
 };

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -52,17 +58,44 @@ std::string FollowLinks(std::string path) {
     return path;
 }
 
-// Whether the mode bits deny the user writing the file. Judged by the bits alone, so a
-// file marked read-only stays so for root as well.
+// Whether gid is the user's group or one of their supplementary groups.
+bool UserIsInGroup(gid_t gid) {
+    if (gid == ::getegid()) {
+        return true;
+    }
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) {
+        return false;
+    }
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.end();
+}
+
+// Whether the mode bits deny the user writing the file, judged as the kernel judges it: the
+// owner's bits for the owner, else the group's for a member of the file's group, else the
+// others'. Root is judged by the owner's bits, so that a file marked read-only stays so for
+// root as well.
 bool ModeDeniesWrite(const struct stat& st) {
     const uid_t uid = ::geteuid();
     if (uid == 0 || uid == st.st_uid) {
         return (st.st_mode & S_IWUSR) == 0;
     }
-    if (::getegid() == st.st_gid) {
+    if (UserIsInGroup(st.st_gid)) {
         return (st.st_mode & S_IWGRP) == 0;
     }
     return (st.st_mode & S_IWOTH) == 0;
+}
+
+// Gives the new file the old one's owner and group where the saver may: root both, a user
+// the group when they belong to it (the owner stays the user). False where it was not done:
+// the new file then stays the saver's, as on a filesystem without owners.
+bool KeepOwner(int fd, const struct stat& old) {
+    const bool root = ::geteuid() == 0;
+    if (!root && !UserIsInGroup(old.st_gid)) {
+        return false;
+    }
+    return ::fchown(fd, root ? old.st_uid : static_cast<uid_t>(-1), old.st_gid) == 0;
 }
 
 mode_t DefaultMode() {
@@ -96,20 +129,170 @@ void SyncDirectory(const std::string& dir) {
     }
 }
 
-// Keeps the file at target also as backupPath, replacing an older backup. A regular file is
-// hard-linked there, so that it stays under its own name until the new file replaces it; a
-// crash or a failure at any moment leaves it in place. Anything else is moved.
-bool KeepAsBackup(const std::string& target, bool regularFile, const std::string& backupPath) {
-    if (!regularFile) {
-        return ::rename(target.c_str(), backupPath.c_str()) == 0;
+// How old a temporary file must be before a later save takes it for a dead save's leftover:
+// one made a moment ago may not be locked yet.
+constexpr time_t kLeftoverAgeSeconds = 5 * 60;
+
+// A new hidden file beside the file it is made for, ".<base>." and six letters or digits,
+// locked for as long as this object lives, also once its descriptor is closed: a save that
+// dies leaves it unlocked, which tells a later save that nobody writes it any more.
+class TempFile {
+public:
+    TempFile(const std::string& dir, const std::string& base)
+        : name_(dir + "/." + base + ".XXXXXX") {
+        fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        }
     }
-    const std::string link = backupPath + ".new";
-    ::unlink(link.c_str());
-    if (::link(target.c_str(), link.c_str()) != 0) {
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        if (lock_ >= 0) {
+            ::close(lock_);
+        }
+    }
+
+    bool Made() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    const std::string& Name() const { return name_; }
+    // Closes the descriptor, reporting a failed close; the lock stays.
+    bool Close() {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    int lock_ = -1; // a second descriptor of the same open file, holding its lock
+};
+
+// Whether name is one TempFile makes for base.
+bool IsTempName(std::string_view name, const std::string& base) {
+    constexpr std::size_t kRandomPart = 6;
+    if (name.size() != base.size() + 2 + kRandomPart || name[0] != '.' ||
+        name.substr(1, base.size()) != base || name[base.size() + 1] != '.') {
         return false;
     }
-    if (::rename(link.c_str(), backupPath.c_str()) != 0) {
-        ::unlink(link.c_str());
+    return std::all_of(name.end() - kRandomPart, name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Removes from dir the temporary files for base that saves which died half-way left: those
+// older than a few minutes whose lock can be taken. A save still writing holds its lock.
+void RemoveLeftovers(const std::string& dir, const std::string& base) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!IsTempName(entry->d_name, base)) {
+            continue;
+        }
+        const int fd = ::openat(::dirfd(folder), entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime >= kLeftoverAgeSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(folder);
+}
+
+// Gives the file or folder at from the first free name of backupPath.1, backupPath.2, ...,
+// never replacing anything.
+bool MoveToFreeName(const std::string& from, const std::string& backupPath) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = backupPath + "." + std::to_string(n);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno != EINVAL) {
+            return false;
+        }
+        // The filesystem cannot rename without replacing: look first.
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0) {
+            continue;
+        }
+        return errno == ENOENT && ::rename(from.c_str(), name.c_str()) == 0;
+    }
+    return false;
+}
+
+// Gives from the name backupPath, replacing an older backup; where that cannot be replaced
+// (a folder), the next free numbered name instead.
+bool MoveToBackupName(const std::string& from, const std::string& backupPath) {
+    return ::rename(from.c_str(), backupPath.c_str()) == 0 || MoveToFreeName(from, backupPath);
+}
+
+// Copies the file at source into copy, flushed to disk; false when that failed.
+bool CopyInto(const std::string& source, TempFile& copy) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!WriteAll(copy.Descriptor(),
+                      std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    ok = ::fsync(copy.Descriptor()) == 0 && ok;
+    return copy.Close() && ok;
+}
+
+// Keeps the file at target also as backupPath (or, where that name cannot be replaced, the
+// next free numbered one). A regular file is hard-linked there, so that it stays under its
+// own name until the new file replaces it; where the filesystem has no hard links, or the
+// backup lies on another one, it is copied there safely instead. A crash or a failure at
+// any moment leaves it in place. A folder is moved whole.
+bool KeepAsBackup(const std::string& target, bool regularFile, const std::string& backupPath) {
+    if (!regularFile) {
+        return MoveToBackupName(target, backupPath);
+    }
+    std::string staged = backupPath + ".new";
+    ::unlink(staged.c_str());
+    std::optional<TempFile> copy;
+    if (::link(target.c_str(), staged.c_str()) != 0) {
+        copy.emplace(DirectoryOf(backupPath), BaseNameOf(backupPath));
+        if (!copy->Made()) {
+            return false;
+        }
+        if (!CopyInto(target, *copy)) {
+            ::unlink(copy->Name().c_str());
+            return false;
+        }
+        staged = copy->Name();
+    }
+    if (!MoveToBackupName(staged, backupPath)) {
+        ::unlink(staged.c_str());
         return false;
     }
     return true;
@@ -122,26 +305,41 @@ void SetWriteFunction(WriteFunction write) {
 }
 
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
-                          const std::string& backupPath, bool& backupPending) {
+                          const std::string& backupPath, bool& backupPending, FileState* written) {
     const std::string target = FollowLinks(path);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && S_ISREG(old.st_mode) && ModeDeniesWrite(old)) {
         return ReplaceResult::CannotCreate;
     }
-    const std::string dir = DirectoryOf(target);
-    std::string tempName = dir + "/." + BaseNameOf(target) + ".XXXXXX";
-    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (fd < 0) {
+    // A FIFO, device or socket holds no file to replace, and taking the name of one that a
+    // link leads to (a device, as root) would harm the system. A folder is left to the rename
+    // below, which fails unless it is moved aside first.
+    if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
         return ReplaceResult::CannotCreate;
     }
-    const mode_t mode = exists && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : DefaultMode();
-    ::fchmod(fd, mode); // a filesystem without modes keeps its own
+    const std::string dir = DirectoryOf(target);
+    TempFile temp(dir, BaseNameOf(target));
+    if (!temp.Made()) {
+        return ReplaceResult::CannotCreate;
+    }
+    const int fd = temp.Descriptor();
+    const std::string& tempName = temp.Name();
+    if (exists && S_ISREG(old.st_mode)) {
+        KeepOwner(fd, old);
+    }
+    // The owner keeps the right to read and write the book, whatever the old bits said.
+    const mode_t mode = exists && S_ISREG(old.st_mode) ? ((old.st_mode & 07777) | S_IRUSR | S_IWUSR)
+                                                       : DefaultMode();
+    ::fchmod(fd, mode); // after the owner: a change of owner clears the set-id bits
 
     bool ok = WriteAll(fd, bytes);
     ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && backupPending && exists) {
+    struct stat newFile {};
+    ok = ::fstat(fd, &newFile) == 0 && ok;
+    ok = temp.Close() && ok;
+    const bool keepBackup = ok && backupPending && exists;
+    if (keepBackup) {
         ok = KeepAsBackup(target, S_ISREG(old.st_mode), backupPath);
     }
     if (ok) {
@@ -153,5 +351,13 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
         return ReplaceResult::WriteFailed;
     }
     SyncDirectory(dir);
+    if (keepBackup && DirectoryOf(backupPath) != dir) {
+        SyncDirectory(DirectoryOf(backupPath));
+    }
+    RemoveLeftovers(dir, BaseNameOf(target));
+    RemoveLeftovers(DirectoryOf(backupPath), BaseNameOf(backupPath));
+    if (written != nullptr) {
+        *written = StateOf(newFile);
+    }
     return ReplaceResult::Replaced;
 }

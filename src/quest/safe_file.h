@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quest/file_state.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -8,7 +10,7 @@
 
 enum class ReplaceResult {
     Replaced,
-    CannotCreate, // nothing was written: a read-only file, or no new file could be made
+    CannotCreate, // nothing was written: a read-only file, a FIFO or device, or no new file
     WriteFailed,  // a write, flush, close, rename or the backup move failed
 };
 
@@ -16,13 +18,18 @@ enum class ReplaceResult {
 // leaves either the whole old file or the whole new one: the bytes go to a new file in
 // the same folder, are flushed to disk, and only then is the new file renamed over the
 // old one. A symbolic link is followed, and the file it names is replaced. The new file
-// keeps the old one's permission bits. On failure the old file is untouched and the new
-// one removed.
+// keeps the old one's owner and group where the saver may give them, and its permission
+// bits, but never fewer than read and write for the owner. On failure the old file is
+// untouched and the new one removed.
 //
 // When backupPending is set, the old file is also kept as backupPath once the new one is
-// written, before the new one takes its name; the flag is cleared once it has been kept.
+// written, before the new one takes its name (hard-linked, or copied where no link can be
+// made; under backupPath.1, .2, ... when backupPath cannot be replaced); the flag is cleared
+// once it has been kept.
+// Once replaced, written (when given) holds the new file's state.
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
-                          const std::string& backupPath, bool& backupPending);
+                          const std::string& backupPath, bool& backupPending,
+                          FileState* written = nullptr);
 
 // For tests: the write(2) that ReplaceFile calls, to fail or stop a save at any write.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;

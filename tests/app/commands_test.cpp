@@ -477,7 +477,11 @@ TEST_F(Commands, rereadSelectsTheFirstEntryAndDropsVanishedOnes) {
     WriteBytes("JOURNAL.HTM", Fixture("journal-cp1251.htm"));
     ClickItem(0);
     ClickNode(Record("Запись о поиске"));
+    BoxRecorder boxes; // answers the question about the filed entries Yes
     Click(form->Button29);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "В журнале больше нет записей, разобранных по квестам или с "
+                                     "примечаниями: 3. Удалить их?");
 
     EXPECT_EQ(form->TreeView14->Selected(), nullptr);
     EXPECT_EQ((Lines{Panes()[0], Panes()[1], Panes()[2]}), Lines(3, ""));
@@ -495,6 +499,7 @@ TEST_F(Commands, rereadSelectsTheFirstEntryAndDropsVanishedOnes) {
 
 TEST_F(Commands, rereadKeepsTheFilingOfEntriesStillInTheJournal) {
     WriteBytes("JOURNAL.HTM", Fixture("journal-cp1251.htm"));
+    BoxRecorder boxes; // the sample's filed entries are not in the journal: Yes, remove them
     Click(form->Button29);
     const std::string ring = "Кольцо нашлось под лестницей. Хозяйка дала мне 50 монет и комнату "
                              "на неделю.";

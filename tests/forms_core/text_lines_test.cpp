@@ -1,6 +1,7 @@
 #include "core/exceptions.h"
 #include "core/text_lines.h"
 #include "core/trim.h"
+#include "forms_core/fifo_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -96,9 +97,34 @@ TEST_F(TextFile, missingFileRaisesFileOpenErrorNamingIt) {
     }
 }
 
-TEST_F(TextFile, folderRaisesFileOpenError) {
+// Anything but a regular file is refused at once, before a byte is read: a folder, a FIFO
+// nobody writes (opening it for reading would wait for a writer), devices that never end.
+TEST_F(TextFile, notARegularFileRaisesFileOpenErrorAtOnce) {
+    const std::string fifo = (dir / "fifo").string();
+    FifoGuard guard(fifo);
+    ASSERT_TRUE(guard.Made());
+    bool read = false;
+    SetTextFileReadHook([&read] { read = true; });
+    for (const std::string& name : {dir.string(), fifo, std::string("/dev/zero")}) {
+        TStringList list;
+        EXPECT_THROW(list.LoadFromFile(name), EFOpenError) << name;
+    }
+    EXPECT_FALSE(guard.TimedOut()) << "opening the FIFO waited for a writer";
+    EXPECT_FALSE(read);
+}
+
+TEST_F(TextFile, fileLargerThanTheListTakesIsRefusedByItsSize) {
+    const std::string path = Write("");
+    bool read = false;
+    SetTextFileReadHook([&read] { read = true; });
+    std::filesystem::resize_file(path, TStringList::kMaxFileSize + 1); // sparse: no disk used
     TStringList list;
-    EXPECT_THROW(list.LoadFromFile(dir.string()), EFOpenError);
+    EXPECT_THROW(list.LoadFromFile(path), EFOpenError);
+    EXPECT_FALSE(read);
+
+    std::filesystem::resize_file(path, 3);
+    list.LoadFromFile(path);
+    EXPECT_TRUE(read);
 }
 
 TEST_F(TextFile, fileChangedWhileReadRaisesFileOpenError) {

@@ -1,9 +1,16 @@
-#include "core/message_dlg.h"
-#include "quest/quest_lst.h"
 #include "common/temp_dir.h"
+#include "common/without_file_override.h"
+#include "core/cp1251.h"
+#include "core/message_dlg.h"
+#include "forms_core/fifo_guard.h"
+#include "quest/quest_lst.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -227,13 +234,103 @@ TEST_F(DataFile, corruptLengthsStopTheLoadAtTheDamage) {
     }
 }
 
-TEST_F(DataFile, existingFileThatCannotBeReadCountsAsDamaged) {
+TEST_F(DataFile, folderCountsAsDamaged) {
     std::filesystem::create_directory(dat);
     GQuestLst book;
     EXPECT_TRUE(book.LoadData(dat));
     EXPECT_TRUE(book.LoadDamaged());
     EXPECT_EQ(book.RecordsLoaded(), 0u);
     EXPECT_TRUE(shown.empty()); // the main window tells the user, not the book
+}
+
+// A data file that is there but cannot be read: the book stays empty, the reason is the
+// system's, and nothing promises a .bad copy.
+struct UnreadableCase {
+    const char* name;
+    std::function<void(const std::string& dat)> make;
+    std::string reason;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnreadableDataFile : public DataFile, public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableDataFile, loadsNothingAndTellsWhy) {
+    const UnreadableCase& c = GetParam();
+    c.make(dat);
+    GQuestLst book;
+    {
+        const WithoutFileOverride asAUser;
+        EXPECT_TRUE(book.LoadData(dat));
+    }
+    EXPECT_TRUE(book.LoadUnreadable());
+    EXPECT_FALSE(book.LoadDamaged());
+    EXPECT_EQ(book.UnreadableReason(), c.reason);
+    EXPECT_EQ(book.First->Next, nullptr);
+    EXPECT_TRUE(shown.empty()); // the main window tells the user, not the book
+}
+
+TEST_F(DataFile, unreadableFileIsReplacedWithoutABadCopy) {
+    WriteBytes(dat, Fixture("group-and-quest.dat"));
+    ::chmod(dat.c_str(), 0200);
+    GQuestLst book;
+    {
+        const WithoutFileOverride asAUser;
+        book.LoadData(dat);
+    }
+    ASSERT_TRUE(book.LoadUnreadable());
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_FALSE(std::filesystem::exists(dat + ".bad"));
+    EXPECT_EQ(ReadBytes(dat), Fixture("empty-book.dat"));
+}
+
+// A FIFO or a device holds no book to replace, and replacing one a link leads to would harm
+// the system: nothing is written.
+TEST_F(DataFile, saveOverAFifoOrALinkToOneWritesNothing) {
+    const std::string fifo = dir.File("fifo");
+    FifoGuard guard(fifo);
+    ASSERT_TRUE(guard.Made());
+    std::filesystem::create_symlink("fifo", dat);
+    GQuestLst book;
+    EXPECT_FALSE(book.SaveData(dat));
+    EXPECT_FALSE(book.SaveData(fifo));
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_symlink(dat));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableDataFile,
+    testing::Values(UnreadableCase{"noReadPermission",
+                                   [](const std::string& dat) {
+                                       WriteBytes(dat, Fixture("group-and-quest.dat"));
+                                       ::chmod(dat.c_str(), 0200);
+                                   },
+                                   std::strerror(EACCES)},
+                    UnreadableCase{"symbolicLinkLoop",
+                                   [](const std::string& dat) {
+                                       std::filesystem::create_symlink("TOLVANE.DAT", dat);
+                                   },
+                                   std::strerror(ELOOP)},
+                    UnreadableCase{"device",
+                                   [](const std::string& dat) {
+                                       std::filesystem::create_symlink("/dev/zero", dat);
+                                   },
+                                   Cp1251("это не обычный файл")}),
+    [](const testing::TestParamInfo<UnreadableCase>& row) { return std::string(row.param.name); });
+
+TEST_F(DataFile, fifoIsNeverWaitedOn) {
+    FifoGuard guard(dat);
+    ASSERT_TRUE(guard.Made());
+    GQuestLst book;
+    EXPECT_TRUE(book.LoadData(dat));
+    EXPECT_FALSE(guard.TimedOut()) << "loading waited for a writer";
+    EXPECT_TRUE(book.LoadUnreadable());
+    EXPECT_EQ(book.UnreadableReason(), Cp1251("это не обычный файл"));
+    EXPECT_EQ(book.First->Next, nullptr);
 }
 
 TEST_F(DataFile, firstSaveAfterADamagedLoadKeepsTheOldFileAsBad) {
@@ -255,6 +352,118 @@ TEST_F(DataFile, fileThatCannotBeCreatedShowsTheMessageAndChangesNothing) {
                                                "\xF2\xFC \xF4\xE0\xE9\xEB \xE4\xEB\xFF "
                                                "\xE7\xE0\xEF\xE8\xF1\xE8"}));
     EXPECT_EQ(book.First->Next, nullptr);
+}
+
+const std::string kChangedQuestion =
+    Cp1251("Файл данных TOLVANE.DAT изменён другой программой после загрузки. Заменить его?");
+
+GQuestRec* AddEntry(GQuestLst& book, const std::string& text) {
+    auto* rec = new GQuestRec("1 June", text, qkFreeEntry);
+    rec->InsertNew(book.First, ++book.LastId);
+    return rec;
+}
+
+// Another program's doing to the data file after this book loaded it.
+struct ChangeCase {
+    const char* name;
+    bool fileAtLoad;
+    std::function<void(const std::string& dat)> change;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChangedDataFile : public DataFile,
+                        public testing::WithParamInterface<std::tuple<ChangeCase, bool>> {
+protected:
+    std::vector<std::pair<std::string, TMsgDlgType>> boxes;
+    void SetUp() override {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType type) {
+            boxes.emplace_back(text, type);
+            return type == mtConfirmation ? (std::get<1>(GetParam()) ? mrYes : mrNo) : mrOk;
+        });
+    }
+};
+
+TEST_P(ChangedDataFile, saveAsksBeforeReplacingIt) {
+    const auto& [c, yes] = GetParam();
+    if (c.fileAtLoad) {
+        GQuestLst first;
+        AddEntry(first, "first");
+        ASSERT_TRUE(first.SaveData(dat));
+    }
+    GQuestLst book;
+    book.LoadData(dat);
+    AddEntry(book, "this book's");
+    c.change(dat);
+    const bool existed = std::filesystem::exists(dat);
+    const std::string other = existed ? ReadBytes(dat) : std::string();
+
+    EXPECT_EQ(book.SaveData(dat), yes);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], std::make_pair(kChangedQuestion, mtConfirmation));
+    GQuestLst onDisk;
+    onDisk.LoadData(dat);
+    if (yes) {
+        EXPECT_EQ(Records(onDisk), Records(book));
+    } else {
+        EXPECT_EQ(std::filesystem::exists(dat), existed);
+        EXPECT_EQ(existed ? ReadBytes(dat) : std::string(), other);
+    }
+
+    // Answered Yes, the book's own file is known again; answered No, the file is still another's.
+    boxes.clear();
+    EXPECT_EQ(book.SaveData(dat), yes);
+    EXPECT_EQ(boxes.size(), yes ? 0u : 1u);
+}
+
+const ChangeCase kChanges[] = {
+    {"anotherBookSaved", true,
+     [](const std::string& dat) {
+         GQuestLst other;
+         other.LoadData(dat);
+         AddEntry(other, "the other book's");
+         ASSERT_TRUE(other.SaveData(dat));
+     }},
+    {"rewrittenInPlace", true,
+     [](const std::string& dat) { WriteBytes(dat, ReadBytes(dat) + RecordBytes("x", 4, 7)); }},
+    {"touchedByOneNanosecond", true,
+     [](const std::string& dat) {
+         struct stat st {};
+         ASSERT_EQ(::stat(dat.c_str(), &st), 0);
+         timespec times[2] = {st.st_atim, st.st_mtim};
+         times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+         ASSERT_EQ(::utimensat(AT_FDCWD, dat.c_str(), times, 0), 0);
+     }},
+    {"madeWhereThereWasNone", false,
+     [](const std::string& dat) { WriteBytes(dat, RecordBytes("", 0, 0)); }},
+};
+
+std::string ChangeName(const testing::TestParamInfo<std::tuple<ChangeCase, bool>>& info) {
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) ? "_answeredYes" : "_answeredNo");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChangedDataFile,
+                         testing::Combine(testing::ValuesIn(kChanges), testing::Bool()),
+                         ChangeName);
+
+TEST_F(DataFile, saveOverItsOwnFileAsksNothing) {
+    GQuestLst book;
+    book.LoadData(dat); // none there yet
+    for (int i = 0; i < 3; ++i) {
+        AddEntry(book, "entry " + std::to_string(i));
+        ASSERT_TRUE(book.SaveData(dat));
+    }
+    GQuestLst again;
+    again.LoadData(dat);
+    AddEntry(again, "one more");
+    ASSERT_TRUE(again.SaveData(dat));
+    ASSERT_TRUE(again.SaveData(dir.File("elsewhere.dat"))); // another name: nothing to compare
+    std::filesystem::remove(dat);                           // nothing left to lose
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_TRUE(shown.empty());
 }
 
 } // namespace

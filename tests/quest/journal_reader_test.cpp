@@ -1,8 +1,9 @@
+#include "common/temp_dir.h"
 #include "core/cp1251.h"
 #include "core/exceptions.h"
+#include "core/message_dlg.h"
 #include "core/text_lines.h"
 #include "quest/quest_lst.h"
-#include "common/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,30 @@ protected:
     TempDir dir;
     std::string journal = dir.File("JOURNAL.HTM");
     GQuestLst book;
+    // The questions asked, and the answer to give them.
+    std::vector<std::string> asked;
+    int answer = mrYes;
+    void SetUp() override {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType type) {
+            EXPECT_EQ(type, mtConfirmation);
+            asked.push_back(text);
+            return answer;
+        });
+    }
     void Read(const std::string& bytes) {
         WriteBytes(journal, bytes);
         book.ReadJournal(journal);
     }
-    void TearDown() override { SetTextFileReadHook(nullptr); }
+    void TearDown() override {
+        SetTextFileReadHook(nullptr);
+        SetMessageDlgHandler(nullptr);
+    }
 };
+
+std::string LosingWork(int count) {
+    return Cp1251("В журнале больше нет записей, разобранных по квестам или с примечаниями: ") +
+           std::to_string(count) + Cp1251(". Удалить их?");
+}
 
 const std::string kInn = "I reached the harbour town and took a room at the inn.";
 const std::string kRing = "The innkeeper asked me to find her lost silver ring.";
@@ -114,6 +133,61 @@ TEST_F(Journal, knownEntriesKeepTheirFilingAndNotesAndVanishedOnesGo) {
     EXPECT_TRUE(kept->Seen);
     EXPECT_EQ(book.First->Next, group);
     EXPECT_EQ(group->Next, quest);
+    EXPECT_EQ(asked, std::vector<std::string>{LosingWork(1)}); // "gone" was filed
+}
+
+// Entries that vanished from the journal: filed ones and noted ones are the player's work.
+class VanishedWork : public Journal, public testing::WithParamInterface<bool> {};
+
+TEST_P(VanishedWork, goesOnlyWhenThePlayerAgrees) {
+    const bool yes = GetParam();
+    answer = yes ? mrYes : mrNo;
+    GQuestRec* group = Add(book, qkGroup, "G");
+    GQuestRec* quest = Add(book, qkQuest, "Q");
+    quest->AssignTo(group);
+    Add(book, qkFreeEntry, "filed")->AssignTo(quest);
+    Add(book, qkFreeEntry, "noted")->Note = "a note";
+    GQuestRec* both = Add(book, qkFreeEntry, "filed and noted");
+    both->AssignTo(quest);
+    both->Note = "another";
+    Add(book, qkFreeEntry, "plain");
+    GQuestRec* stays = Add(book, qkFreeEntry, "stays");
+    stays->Note = "still in the journal";
+
+    Read(JournalOf({{"d", "stays"}, {"d", "fresh"}}));
+    EXPECT_EQ(asked, std::vector<std::string>{LosingWork(3)});
+    if (yes) {
+        EXPECT_EQ(Entries(book),
+                  (std::vector<Entry>{{"", "stays", qkFreeEntry}, {"d", "fresh", qkFreeEntry}}));
+    } else {
+        EXPECT_EQ(Entries(book), (std::vector<Entry>{{"", "filed", qkFiledEntry},
+                                                     {"", "noted", qkFreeEntry},
+                                                     {"", "filed and noted", qkFiledEntry},
+                                                     {"", "stays", qkFreeEntry},
+                                                     {"d", "fresh", qkFreeEntry}}));
+        EXPECT_EQ(both->OwnerId, quest->Id);
+        EXPECT_EQ(both->Note, "another");
+        EXPECT_FALSE(both->Seen); // still not in the journal
+    }
+    EXPECT_EQ(stays->Note, "still in the journal");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, VanishedWork, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& answered) {
+                             return answered.param ? "answeredYes" : "answeredNo";
+                         });
+
+TEST_F(Journal, noQuestionWhenOnlyPlainFreeEntriesGo) {
+    GQuestRec* group = Add(book, qkGroup, "G");
+    GQuestRec* quest = Add(book, qkQuest, "Q");
+    quest->AssignTo(group);
+    GQuestRec* filed = Add(book, qkFreeEntry, "filed");
+    filed->AssignTo(quest);
+    filed->Note = "kept by the journal";
+    Add(book, qkFreeEntry, "plain");
+    Read(JournalOf({{"d", "filed"}}));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"", "filed", qkFiledEntry}}));
 }
 
 TEST_F(Journal, entryNamedLikeAQuestIsStillAnEntry) {
@@ -146,6 +220,7 @@ TEST_F(Journal, missingFileRaisesTheErrorAfterMarkingAndChangesNothingElse) {
     EXPECT_FALSE(entry->Seen);
     EXPECT_TRUE(book.First->Next->Seen);
     EXPECT_EQ(Entries(book).size(), 1u);
+    EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(Journal, fileChangedWhileReadIsNotTaken) {

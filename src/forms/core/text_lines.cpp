@@ -39,14 +39,15 @@ bool SameState(const struct stat& a, const struct stat& b) {
 }
 
 constexpr std::size_t kMaxText = std::numeric_limits<std::uint32_t>::max();
+static_assert(TStringList::kMaxFileSize < kMaxText);
 
-// Reads everything fd holds; false on a read error or a file too large to index.
+// Reads everything fd holds; false on a read error or a file that grew past the largest.
 bool ReadAll(int fd, std::size_t expected, std::string& out) {
     out.resize(expected + 1); // one spare byte shows a file that grew
     std::size_t got = 0;
     for (;;) {
         if (got == out.size()) {
-            if (out.size() > kMaxText) {
+            if (out.size() > TStringList::kMaxFileSize) {
                 return false;
             }
             out.resize(out.size() * 2);
@@ -64,7 +65,7 @@ bool ReadAll(int fd, std::size_t expected, std::string& out) {
         got += static_cast<std::size_t>(n);
     }
     out.resize(got);
-    return got <= kMaxText;
+    return got <= TStringList::kMaxFileSize;
 }
 
 } // namespace
@@ -74,9 +75,12 @@ void SetTextFileReadHook(std::function<void()> hook) {
 }
 
 void TStringList::LoadFromFile(const std::string& fileName) {
-    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting, so that a FIFO without a writer cannot hang the program; only a
+    // regular file is read, and only one the list can hold.
+    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat before {};
-    if (file.get() < 0 || ::fstat(file.get(), &before) != 0 || !S_ISREG(before.st_mode)) {
+    if (file.get() < 0 || ::fstat(file.get(), &before) != 0 || !S_ISREG(before.st_mode) ||
+        static_cast<std::uint64_t>(before.st_size) > kMaxFileSize) {
         throw EFOpenError(fileName);
     }
     std::string bytes;

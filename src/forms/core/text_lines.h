@@ -14,8 +14,13 @@
 // size plus four bytes a line.
 class TStringList {
 public:
-    // Reads the whole file. Throws EFOpenError when it cannot be opened or read, and when
-    // its size or modification time changed while it was being read.
+    // The largest file LoadFromFile takes: far above any journal, well inside the list's
+    // 32-bit line ends and the memory of any machine that runs the program.
+    static constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
+
+    // Reads the whole file. Throws EFOpenError when it cannot be opened or read, is no regular
+    // file (a FIFO or a device is never waited on), is larger than kMaxFileSize, and when its
+    // size or modification time changed while it was being read.
     void LoadFromFile(const std::string& fileName);
 
     // Cuts bytes into lines, replacing what the list held.

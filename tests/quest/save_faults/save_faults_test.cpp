@@ -15,7 +15,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -390,14 +393,330 @@ TEST_F(DamagedFile, failedWrite_leavesTheDamagedFileInPlace) {
     EXPECT_EQ(ReadBytes(dat), BytesOf(book));
 }
 
-TEST_F(DamagedFile, failedMoveToBad_writesNothing) {
+// A .bad that cannot be replaced (a folder) does not block the save: the old file is kept
+// under the next free name instead, and nothing that stood there is replaced.
+TEST_F(DamagedFile, badThatIsAFolder_keepsTheOldFileUnderTheNextFreeName) {
     GQuestLst book;
     book.LoadData(dat);
     ASSERT_TRUE(book.LoadDamaged());
-    fs::create_directory(dat + ".bad"); // a full folder cannot be replaced by a file
+    fs::create_directory(dat + ".bad");
     WriteBytes(dat + ".bad/older", "x");
-    ExpectFailedSaveKeepsOldFile(book, dat, kWriteFailed);
+    WriteBytes(dat + ".bad.1", "an older copy");
+
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad.2"), damaged);
     EXPECT_EQ(ReadBytes(dat + ".bad/older"), "x");
+    EXPECT_EQ(ReadBytes(dat + ".bad.1"), "an older copy");
+    EXPECT_EQ(ReadBytes(dat), BytesOf(book));
+    EXPECT_EQ(FilesIn(dir.Path()),
+              (std::vector<std::string>{"TOLVANE.DAT", "TOLVANE.DAT.bad", "TOLVANE.DAT.bad.1",
+                                        "TOLVANE.DAT.bad.2"}));
+    EXPECT_TRUE(shown.empty());
+}
+
+// TOLVANE.DAT a link to a file on another filesystem: no hard link can reach across, so the
+// damaged file is copied to .bad beside the link, safely.
+class DamagedFileOnAnotherFilesystem : public SaveFaults {
+protected:
+    Tmpfs other{dir.Path() / "other", "size=1m"};
+    std::string target = (dir.Path() / "other" / "book.dat").string();
+    std::string damaged;
+    void SetUp() override {
+        SaveFaults::SetUp();
+        if (!other.Mounted()) {
+            GTEST_SKIP() << other.Why();
+        }
+        const std::string whole = BytesOf(*oldBook);
+        damaged = whole.substr(0, whole.size() - 5);
+        WriteBytes(target, damaged);
+        fs::create_symlink(target, dat);
+    }
+};
+
+TEST_F(DamagedFileOnAnotherFilesystem, isCopiedToBad) {
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_TRUE(book.LoadDamaged());
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad"), damaged);
+    EXPECT_EQ(ReadBytes(target), BytesOf(book));
+    EXPECT_TRUE(fs::is_symlink(dat));
+    EXPECT_EQ(FilesIn(dir.Path()),
+              (std::vector<std::string>{"TOLVANE.DAT", "TOLVANE.DAT.bad", "other"}));
+    EXPECT_EQ(FilesIn(dir.Path() / "other"), std::vector<std::string>{"book.dat"});
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DamagedFileOnAnotherFilesystem, failedCopy_writesNothingAndLeavesNoCopy) {
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_TRUE(book.LoadDamaged());
+    int calls = 0;
+    SetWriteFunction([&](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (++calls == 2) { // the book is one write; the copy's first is the second
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    });
+    ExpectFailedSaveKeepsOldFile(book, dat, kWriteFailed);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(FilesIn(dir.Path() / "other"), std::vector<std::string>{"book.dat"});
+
+    SetWriteFunction(::write);
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad"), damaged);
+}
+
+// Where the copy cannot be made at all (the link's folder is read-only), the save fails and
+// the damaged file stays as it was.
+TEST_F(DamagedFileOnAnotherFilesystem, noRoomForTheCopy_writesNothing) {
+    Tmpfs linkFolder(dir.Path() / "links", "size=1m");
+    if (!linkFolder.Mounted()) {
+        GTEST_SKIP() << linkFolder.Why();
+    }
+    const std::string link = (dir.Path() / "links" / "TOLVANE.DAT").string();
+    fs::create_symlink(target, link);
+    GQuestLst book;
+    book.LoadData(link);
+    ASSERT_TRUE(book.LoadDamaged());
+    ASSERT_TRUE(linkFolder.RemountReadOnly()) << std::strerror(errno);
+    ExpectFailedSaveKeepsOldFile(book, link, kWriteFailed);
+    EXPECT_EQ(ReadBytes(target), damaged);
+    EXPECT_EQ(FilesIn(dir.Path() / "other"), std::vector<std::string>{"book.dat"});
+}
+
+// A user for the tests that need the kernel to judge file access as it does for a user: an
+// owner of their own, their own group and one supplementary group. Taken on by a child
+// process, which only root can do.
+constexpr uid_t kUser = 4242;
+constexpr gid_t kUserGroup = 4242;
+constexpr gid_t kSupplementaryGroup = 5151;
+constexpr uid_t kSomeoneElse = 4343;
+constexpr gid_t kOtherGroup = 6161;
+
+// Runs what in a child process as that user; the child's exit status, 126 when the user
+// could not be taken on, -1 when the child did not exit.
+int AsUser(const std::function<int()>& what) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t groups[] = {kUserGroup, kSupplementaryGroup};
+        if (::setgroups(2, groups) != 0 || ::setresgid(kUserGroup, kUserGroup, kUserGroup) != 0 ||
+            ::setresuid(kUser, kUser, kUser) != 0) {
+            ::_exit(126);
+        }
+        ::_exit(what());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Who saves over a data file of what owner, group and mode, and whether the save goes ahead.
+struct WriteRightCase {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool saves;
+};
+
+void PrintTo(const WriteRightCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteRight : public SaveFaults, public testing::WithParamInterface<WriteRightCase> {};
+
+TEST_P(WriteRight, isJudgedAsTheKernelJudgesItForTheUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "taking on another user needs root";
+    }
+    const WriteRightCase& c = GetParam();
+    fs::permissions(dir.Path(), fs::perms(0777));
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    ASSERT_EQ(::chown(dat.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(dat.c_str(), c.mode), 0);
+    const std::string before = ReadBytes(dat);
+
+    const int status = AsUser([&] {
+        shown.clear();
+        if (newBook->SaveData(dat)) {
+            return shown.empty() ? 0 : 2;
+        }
+        return shown == std::vector<std::string>{kCannotCreate} ? 1 : 2;
+    });
+    ASSERT_EQ(status, c.saves ? 0 : 1);
+    EXPECT_EQ(ReadBytes(dat), c.saves ? BytesOf(*newBook) : before);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"TOLVANE.DAT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WriteRight,
+    testing::Values(WriteRightCase{"ownerWithoutWriteBit_despiteTheGroups", kUser,
+                                   kSupplementaryGroup, 0464, false},
+                    WriteRightCase{"ownerWithWriteBit", kUser, kOtherGroup, 0644, true},
+                    WriteRightCase{"supplementaryGroupWithWriteBit", kSomeoneElse,
+                                   kSupplementaryGroup, 0464, true},
+                    WriteRightCase{"ownGroupWithWriteBit", kSomeoneElse, kUserGroup, 0464, true},
+                    WriteRightCase{"groupWithoutWriteBit_despiteTheOthers", kSomeoneElse,
+                                   kSupplementaryGroup, 0446, false},
+                    WriteRightCase{"othersWithWriteBit", kSomeoneElse, kOtherGroup, 0446, true},
+                    WriteRightCase{"othersWithoutWriteBit", kSomeoneElse, kOtherGroup, 0664,
+                                   false}),
+    [](const testing::TestParamInfo<WriteRightCase>& row) { return std::string(row.param.name); });
+
+// Who saves over a data file of what owner, group and mode, and what the new file gets.
+struct OwnershipCase {
+    const char* name;
+    bool asUser; // else as root
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    uid_t newOwner;
+    gid_t newGroup;
+    mode_t newMode;
+};
+
+void PrintTo(const OwnershipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Ownership : public SaveFaults, public testing::WithParamInterface<OwnershipCase> {};
+
+TEST_P(Ownership, newFileKeepsWhatTheSaverMayGiveIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of other owners need root";
+    }
+    const OwnershipCase& c = GetParam();
+    fs::permissions(dir.Path(), fs::perms(0777));
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    ASSERT_EQ(::chown(dat.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(dat.c_str(), c.mode), 0);
+
+    const auto save = [&] { return newBook->SaveData(dat) && shown.empty() ? 0 : 1; };
+    ASSERT_EQ(c.asUser ? AsUser(save) : save(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(dat.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.newOwner);
+    EXPECT_EQ(st.st_gid, c.newGroup);
+    EXPECT_EQ(st.st_mode & 07777, c.newMode);
+    EXPECT_EQ(ReadBytes(dat), BytesOf(*newBook));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Ownership,
+    testing::Values(OwnershipCase{"rootKeepsAnotherUsersOwnerAndGroup", false, kSomeoneElse,
+                                  kOtherGroup, 0640, kSomeoneElse, kOtherGroup, 0640},
+                    OwnershipCase{"writeOnlyBecomesReadWrite", false, kSomeoneElse, kOtherGroup,
+                                  0200, kSomeoneElse, kOtherGroup, 0600},
+                    OwnershipCase{"userKeepsTheirSupplementaryGroup", true, kUser,
+                                  kSupplementaryGroup, 0640, kUser, kSupplementaryGroup, 0640},
+                    OwnershipCase{"userInTheGroupBecomesOwnerAndKeepsTheGroup", true, kSomeoneElse,
+                                  kSupplementaryGroup, 0660, kUser, kSupplementaryGroup, 0660},
+                    OwnershipCase{"userOutsideTheGroupGivesTheirOwn", true, kSomeoneElse,
+                                  kOtherGroup, 0666, kUser, kUserGroup, 0666}),
+    [](const testing::TestParamInfo<OwnershipCase>& row) { return std::string(row.param.name); });
+
+// Backdates a file by an hour, past any age a leftover must reach.
+void MakeOld(const std::string& path) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 3600, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The hidden temporary files of saves in dir.
+std::vector<std::string> TempFilesIn(const fs::path& dir) {
+    std::vector<std::string> temps;
+    for (const std::string& name : FilesIn(dir)) {
+        if (name.rfind(".TOLVANE.DAT.", 0) == 0) {
+            temps.push_back(name);
+        }
+    }
+    return temps;
+}
+
+TEST_F(SaveFaults, leftoverOfAKilledSave_isRemovedByTheNextSave) {
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    const int status = SaveInChild(dat, *newBook, 3, [](pid_t) {});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    const std::vector<std::string> left = TempFilesIn(dir.Path());
+    ASSERT_EQ(left.size(), 1u);
+
+    // Young, it might be a save that has not locked its file yet: kept.
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    EXPECT_EQ(TempFilesIn(dir.Path()), left);
+
+    MakeOld(dir.File(left[0]));
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
+    EXPECT_EQ(ReadBytes(dat), BytesOf(*oldBook));
+}
+
+// Only the names the saves' temporary files take, and only regular files, are leftovers.
+TEST_F(SaveFaults, leftoverRemoval_leavesEverythingElse) {
+    const std::vector<std::string> others = {".TOLVANE.DAT.abc",           ".TOLVANE.DAT.unsaved",
+                                             ".TOLVANE.DAT.Ab-dEf",        "TOLVANE.DAT.AbCdEf",
+                                             ".OTHER.DAT.AbCdEf",          ".TOLVANE.DAT.bad",
+                                             ".TOLVANE.DAT.unsaved.AbCdEf"};
+    for (const std::string& name : others) {
+        WriteBytes(dir.File(name), "x");
+        MakeOld(dir.File(name));
+    }
+    fs::create_directory(dir.File(".TOLVANE.DAT.Folder"));
+    MakeOld(dir.File(".TOLVANE.DAT.Folder"));
+    WriteBytes(dir.File(".TOLVANE.DAT.bad.AbCdEf"), "a dead copy");
+    MakeOld(dir.File(".TOLVANE.DAT.bad.AbCdEf"));
+
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    std::vector<std::string> expected = others;
+    expected.push_back(".TOLVANE.DAT.Folder");
+    expected.push_back("TOLVANE.DAT");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(dir.Path()), expected);
+}
+
+// Another copy of the program saving at the same time: its temporary file, however old it
+// looks, is locked by it and stays, and its save then ends as usual.
+TEST_F(SaveFaults, saveInProgressInAnotherProcess_isLeftAlone) {
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool waited = false;
+        SetWriteFunction([&](int fd, const void* data, std::size_t size) {
+            if (!waited) {
+                waited = true;
+                char c = 'r';
+                (void)!::write(ready[1], &c, 1);
+                (void)!::read(go[0], &c, 1);
+            }
+            return ::write(fd, data, size);
+        });
+        ::_exit(newBook->SaveData(dat) ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const std::vector<std::string> writing = TempFilesIn(dir.Path());
+    ASSERT_EQ(writing.size(), 1u);
+    MakeOld(dir.File(writing[0]));
+
+    const std::unique_ptr<GQuestLst> third = MakeBook(5, 30, 't');
+    EXPECT_TRUE(third->SaveData(dat));
+    EXPECT_EQ(TempFilesIn(dir.Path()), writing);
+
+    ASSERT_EQ(::write(go[1], &c, 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadBytes(dat), BytesOf(*newBook));
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
+    for (const int fd : {ready[0], ready[1], go[0], go[1]}) {
+        ::close(fd);
+    }
 }
 
 } // namespace
