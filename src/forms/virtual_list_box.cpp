@@ -1,0 +1,98 @@
+#include "forms/virtual_list_box.h"
+
+#include "forms/dispatch.h"
+#include "forms/item_height_delegate.h"
+#include "forms/qt_text.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+
+class TVirtualListBox::Rows : public QAbstractListModel {
+public:
+    explicit Rows(TVirtualListBox* owner) : owner_(owner) {}
+    void Detach() { owner_ = nullptr; }
+    void Reset(int count) {
+        beginResetModel();
+        count_ = count;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count_; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (owner_ == nullptr || role != Qt::DisplayRole || !owner_->OnData || index.row() < 0 ||
+            index.row() >= count_) {
+            return {};
+        }
+        std::string text;
+        Dispatch([this, &index, &text] { text = owner_->OnData(index.row()); });
+        return ToQString(text);
+    }
+
+private:
+    TVirtualListBox* owner_;
+    int count_ = 0;
+};
+
+TVirtualListBox::TVirtualListBox(TWinControl* parent)
+    : TControl(parent, new QListView), rows_(new Rows(this)) {
+    QListView* view = View();
+    rows_->setParent(view);
+    view->setModel(rows_);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Long texts are cut at the right edge, as in classic Windows list boxes.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setTextElideMode(Qt::ElideNone);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [this] { UserChanged(); });
+    QObject::connect(view, &QListView::doubleClicked, view, [this](const QModelIndex& index) {
+        if (index.isValid()) {
+            Raise(OnDblClick, this);
+        }
+    });
+}
+
+TVirtualListBox::~TVirtualListBox() {
+    rows_->Detach();
+    View()->disconnect();
+    View()->selectionModel()->disconnect();
+}
+
+QListView* TVirtualListBox::View() const {
+    return static_cast<QListView*>(Widget());
+}
+
+void TVirtualListBox::SetItemHeight(int height) {
+    View()->setItemDelegate(new ItemHeightDelegate(height, View()));
+}
+
+void TVirtualListBox::SetCount(int count) {
+    programChange_ = true;
+    count_ = count;
+    rows_->Reset(count);
+    programChange_ = false;
+}
+
+int TVirtualListBox::ItemIndex() const {
+    const QModelIndexList selected = View()->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+void TVirtualListBox::SetItemIndex(int index) {
+    QListView* view = View();
+    programChange_ = true;
+    if (index >= 0 && index < count_) {
+        const QModelIndex row = rows_->index(index);
+        view->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+        view->scrollTo(row);
+    } else {
+        view->selectionModel()->clear();
+    }
+    programChange_ = false;
+}
+
+void TVirtualListBox::UserChanged() {
+    if (!programChange_) {
+        Raise(OnClick, this);
+    }
+}
