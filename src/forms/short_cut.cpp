@@ -21,11 +21,12 @@ bool TakesInput(const QWidget* widget) {
     return QWidget::mouseGrabber() == nullptr && QWidget::keyboardGrabber() == nullptr;
 }
 
-// Without a focus control the shortcut hangs on the button itself, so that Qt leaves the keys
-// to the focused control while the button is disabled.
+// The shortcut hangs on the button's window, not on the button: a disabled button's keys are
+// taken all the same, so that they do nothing rather than reach the focused control (where
+// Ctrl+Left would move in the tree).
 void Bind(TControl* button, const std::string& keys, TControl* focus,
           const std::function<void()>& click) {
-    QWidget* owner = focus != nullptr ? focus->Widget() : button->Widget();
+    QWidget* owner = focus != nullptr ? focus->Widget() : button->Widget()->window();
     auto* shortcut = new QShortcut(
         QKeySequence::fromString(QString::fromLatin1(keys), QKeySequence::PortableText), owner);
     shortcut->setContext(focus != nullptr ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
