@@ -6,6 +6,33 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QMouseEvent>
+
+namespace {
+
+// As the list box's widget: a click on the empty area changes nothing, and the user cannot
+// take the selection away without choosing another row.
+class RowsView : public QListView {
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (!indexAt(event->position().toPoint()).isValid() || event->button() != Qt::LeftButton) {
+            setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        QListView::mousePressEvent(event);
+    }
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const auto flags = QListView::selectionCommand(index, event);
+        if (!index.isValid() ||
+            (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))) {
+            return QItemSelectionModel::NoUpdate;
+        }
+        return flags;
+    }
+};
+
+} // namespace
 
 class TVirtualListBox::Rows : public QAbstractListModel {
 public:
@@ -33,7 +60,7 @@ private:
 };
 
 TVirtualListBox::TVirtualListBox(TWinControl* parent)
-    : TControl(parent, new QListView), rows_(new Rows(this)) {
+    : TControl(parent, new RowsView), rows_(new Rows(this)) {
     QListView* view = View();
     rows_->setParent(view);
     view->setModel(rows_);
