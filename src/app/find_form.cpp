@@ -87,6 +87,7 @@ TFindForm::TFindForm(const GQuestLst& book) : search_(book) {
     };
     ListBox1->OnClick = [this](TObject* sender) { ListBox1Click(sender); };
     ListBox1->OnDblClick = [this](TObject* sender) { ListBox1DblClick(sender); };
+    ListBox1->TakeArrowKeysFrom(Edit1);
     BitBtn1 = DialogButton(GroupBox1, 54, "Перейти", bkOK, 2);
     BitBtn1->SetEnabled(false);
     BitBtn2 = DialogButton(GroupBox1, 194, "Отменить", bkCancel, 3);

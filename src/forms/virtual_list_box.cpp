@@ -5,6 +5,8 @@
 #include "forms/qt_text.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 
@@ -30,6 +32,30 @@ protected:
         }
         return flags;
     }
+};
+
+// Hands the arrow keys of a control to a view.
+class ArrowKeysTo : public QObject {
+public:
+    ArrowKeysTo(QAbstractItemView* view, QObject* parent) : QObject(parent), view_(view) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->modifiers() == Qt::NoModifier &&
+                (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                 key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
+                QKeyEvent copy(QEvent::KeyPress, key->key(), Qt::NoModifier);
+                QApplication::sendEvent(view_, &copy);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView* view_;
 };
 
 } // namespace
@@ -116,6 +142,10 @@ void TVirtualListBox::SetItemIndex(int index) {
         view->selectionModel()->clear();
     }
     programChange_ = false;
+}
+
+void TVirtualListBox::TakeArrowKeysFrom(TControl* control) {
+    control->Widget()->installEventFilter(new ArrowKeysTo(View(), control->Widget()));
 }
 
 void TVirtualListBox::UserChanged() {

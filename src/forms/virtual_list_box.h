@@ -21,6 +21,9 @@ public:
     int Count() const { return count_; }
     int ItemIndex() const;        // -1 with nothing selected
     void SetItemIndex(int index); // an index out of range leaves nothing selected
+    // Up, Down, Page Up and Page Down pressed in control move this list's selection, as the
+    // user would in the list itself: for a search field above its matches.
+    void TakeArrowKeysFrom(TControl* control);
 
     // The text (Windows-1251) of row index.
     std::function<std::string(int index)> OnData;

@@ -156,7 +156,7 @@ TEST_F(Find, listFollowsTheTyping_andEnterWithoutMatchKeepsTheDialog) {
 struct ShowCase {
     const char* name;
     const char* typed;
-    int row;          // the row chosen
+    int row;          // the row chosen; -1: Down and Enter in the text field
     bool doubleClick; // rather than Enter
     bool filedFilter; // the list shows filed entries only beforehand
     const char* tree; // the tree's selection afterwards
@@ -179,7 +179,10 @@ TEST_P(FindShows, theChosenRecordWhereTheWindowShowsIt) {
     }
     InFindDialog([&c] {
         Type(c.typed);
-        if (c.doubleClick) {
+        if (c.row < 0) {
+            QTest::keyClick(FindForm->Edit1->Widget(), Qt::Key_Down);
+            QTest::keyClick(FindForm->Edit1->Widget(), Qt::Key_Return);
+        } else if (c.doubleClick) {
             const QRect row = Rows()->visualRect(Rows()->model()->index(c.row, 0));
             // A double click as the window system sends it: press, release, double click.
             QTest::mouseClick(Rows()->viewport(), Qt::LeftButton, {}, row.center());
@@ -220,21 +223,22 @@ TEST_P(FindShows, theChosenRecordWhereTheWindowShowsIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FindShows,
-                         testing::Values(ShowCase{"shownGroup", "бета", 0, false, false, "Бета", "",
-                                                  false, false, false},
-                                         ShowCase{"shownFiledEntry_secondRow", "поиск", 1, false,
-                                                  false, "Запись о поиске", "", false, false,
-                                                  false},
-                                         ShowCase{"hiddenQuest", "старый", 0, true, false, "Старый",
-                                                  "", true, false, false},
-                                         ShowCase{"entryOfHiddenQuest", "давнем", 0, false, false,
-                                                  "Запись о давнем", "", true, false, false},
-                                         ShowCase{"shownFreeEntry", "latin", 0, true, false, "",
-                                                  "Latin QUEST text", false, false, true},
-                                         ShowCase{"hiddenFreeEntry", "ёлке", 0, false, true, "",
-                                                  "Свободная запись о ЁЛКЕ", false, true, true}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindShows,
+    testing::Values(
+        ShowCase{"shownGroup", "бета", 0, false, false, "Бета", "", false, false, false},
+        ShowCase{"shownFiledEntry_secondRow", "поиск", 1, false, false, "Запись о поиске", "",
+                 false, false, false},
+        ShowCase{"secondRowByArrowInTheField", "поиск", -1, false, false, "Запись о поиске", "",
+                 false, false, false},
+        ShowCase{"hiddenQuest", "старый", 0, true, false, "Старый", "", true, false, false},
+        ShowCase{"entryOfHiddenQuest", "давнем", 0, false, false, "Запись о давнем", "", true,
+                 false, false},
+        ShowCase{"shownFreeEntry", "latin", 0, true, false, "", "Latin QUEST text", false, false,
+                 true},
+        ShowCase{"hiddenFreeEntry", "ёлке", 0, false, true, "", "Свободная запись о ЁЛКЕ", false,
+                 true, true}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Find, escapeChangesNothing) {
     ClickNode(Record("Поиск меча"));
