@@ -43,6 +43,9 @@ constexpr std::array kMeasures = {
     Measure{"Button28 save", "BM_Save", kNone, 1000.0},
     Measure{"Button29 re-read, journal unchanged", "BM_ReRead", kNone, 1000.0},
     Measure{"drop: quest onto another group's quest", "BM_Drop", kNone, 1000.0},
+    Measure{"find: keystroke, first letter", "BM_FindKeystroke/first_letter", kNone, 50.0},
+    Measure{"find: keystroke, a whole word", "BM_FindKeystroke/last_letter_of_word", kNone, 50.0},
+    Measure{"find: keystroke, no match", "BM_FindKeystroke/no_match", kNone, 50.0},
 };
 
 std::string TargetText(const Measure& m) {

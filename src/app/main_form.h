@@ -77,6 +77,14 @@ public:
     void Button32Click(TObject* Sender);
     void Button33Click(TObject* Sender);
 
+    // Commands without a button, reached by their keys: find a record (" Поиск"), export the
+    // book as a web page.
+    void FindCommand(TObject* Sender);
+    void ExportCommand(TObject* Sender);
+    // Selects rec where the window shows it: a free entry in the list, any other record in
+    // the tree, first showing everything in the view whose filter hides it.
+    void ShowRecord(GQuestRec* rec);
+
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormDestroy(TObject* Sender);
 
@@ -91,6 +99,12 @@ private:
 
     void CreateControls(); // the form description
     void NameForScreenReaders();
+    void CreateShortCuts();
+    // The command button that has the focus, or nullptr.
+    TControl* FocusedButton() const;
+    // When a command disabled the button that had the focus, the focus goes to view rather
+    // than to whichever button Qt would move it to.
+    void KeepFocusOffDisabled(TControl* focusedBefore, TControl* view);
     void SetQuestFilter(ListFilter filter);
     void SetEntryFilter(ListFilter filter);
     void RebuildList();

@@ -7,10 +7,30 @@
 #include "app/view_fillers.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
+#include "forms/buttons.h"
 #include "forms/list_box.h"
 #include "forms/tree_view.h"
 
+TControl* TMainFrom::FocusedButton() const {
+    for (TControl* button :
+         {Button21, Button22, Button27, Button24, Button25, Button26, Button29, Button28}) {
+        if (button->Focused()) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void TMainFrom::KeepFocusOffDisabled(TControl* focusedBefore, TControl* view) {
+    // Qt hands the focus of a disabled button to the next one, often "Перечитать", where the
+    // next Space would re-read the journal unasked.
+    if (focusedBefore != nullptr && !focusedBefore->Enabled()) {
+        view->SetFocus();
+    }
+}
+
 void TMainFrom::SetQuestFilter(ListFilter filter) {
+    TControl* focused = FocusedButton();
     GQuestRec* remembered = TreeRecord();
     QuestFilter = filter;
     RebuildTree();
@@ -18,13 +38,16 @@ void TMainFrom::SetQuestFilter(ListFilter filter) {
         TreeView14->SetSelected(remembered->Node);
     }
     TreeView14Change(nullptr, nullptr);
+    KeepFocusOffDisabled(focused, TreeView14);
 }
 
 void TMainFrom::SetEntryFilter(ListFilter filter) {
+    TControl* focused = FocusedButton();
     EntryFilter = filter;
     RebuildList();
     ListBox34->SetItemIndex(0);
     ListBox34Click(nullptr);
+    KeepFocusOffDisabled(focused, ListBox34);
 }
 
 void TMainFrom::RefreshAfterRecordsDied(int listIndex) {
@@ -72,6 +95,7 @@ void TMainFrom::Button21Click(TObject* /*Sender*/) {
     RebuildTree();
     TreeView14->SetSelected(group->Node);
     TreeView14Change(nullptr, nullptr);
+    TreeView14->SetFocus();
 }
 
 void TMainFrom::Button22Click(TObject* /*Sender*/) {
@@ -93,6 +117,7 @@ void TMainFrom::Button22Click(TObject* /*Sender*/) {
     quest->AssignTo(group);
     RebuildTree();
     TreeView14Change(nullptr, quest->Node);
+    TreeView14->SetFocus();
 }
 
 void TMainFrom::Button24Click(TObject* /*Sender*/) {
@@ -102,6 +127,7 @@ void TMainFrom::Button24Click(TObject* /*Sender*/) {
     ListBox34Click(nullptr);
     RebuildTree();
     TreeView14Change(nullptr, entry->Node);
+    TreeView14->SetFocus();
 }
 
 void TMainFrom::Button25Click(TObject* /*Sender*/) {
@@ -110,6 +136,7 @@ void TMainFrom::Button25Click(TObject* /*Sender*/) {
     ListBox34Click(nullptr);
     RebuildTree();
     TreeView14Change(nullptr, nullptr);
+    ListBox34->SetFocus(); // where the released entry went
 }
 
 void TMainFrom::Button26Click(TObject* /*Sender*/) {
@@ -117,6 +144,7 @@ void TMainFrom::Button26Click(TObject* /*Sender*/) {
     quest->Done = !quest->Done;
     RebuildTree();
     TreeView14Change(nullptr, quest->Node);
+    TreeView14->SetFocus();
 }
 
 void TMainFrom::Button27Click(TObject* /*Sender*/) {
@@ -139,6 +167,7 @@ void TMainFrom::Button27Click(TObject* /*Sender*/) {
     doomed->Unlink();
     delete doomed;
     RefreshAfterRecordsDied();
+    TreeView14->SetFocus();
 }
 
 void TMainFrom::Button10Click(TObject* /*Sender*/) {
@@ -175,6 +204,8 @@ void TMainFrom::Button28Click(TObject* /*Sender*/) {
 }
 
 void TMainFrom::Button29Click(TObject* /*Sender*/) {
+    TControl* focused = FocusedButton();
     Quests->ReadJournal(JournalFileName);
     RefreshAfterRecordsDied(0);
+    KeepFocusOffDisabled(focused, ListBox34);
 }

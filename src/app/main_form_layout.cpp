@@ -9,6 +9,7 @@
 #include "forms/group_box.h"
 #include "forms/image_list.h"
 #include "forms/list_box.h"
+#include "forms/short_cut.h"
 #include "forms/tree_view.h"
 
 namespace {
@@ -172,6 +173,30 @@ void TMainFrom::CreateControls() {
     TreeView14->OnEndDrag = [this](TObject* s, TObject* target, int x, int y) {
         TreeView14EndDrag(s, target, x, y);
     };
+    CreateShortCuts();
+}
+
+// The keys: each acts as its button, only while the button is enabled; the hints name them.
+void TMainFrom::CreateShortCuts() {
+    SetShortCut(Button28, Cp1251("Записать"), "Ctrl+S");
+    SetShortCut(Button29, Cp1251("Перечитать"), "F5");
+    SetShortCut(Button21, Cp1251("Новая Группа"), "Ctrl+Shift+N");
+    SetShortCut(Button22, Cp1251("Новый Квест"), "Ctrl+N");
+    SetShortCut(Button24, Cp1251("< Добавить"), "Ctrl+Left");
+    SetShortCut(Button25, Cp1251("Убрать >"), "Ctrl+Right");
+    SetShortCut(Button26, Cp1251("Статус квеста"), "Ctrl+D");
+    SetShortCut(Button27, Cp1251("Удалить"), "Del", TreeView14);
+    SetShortCut(Button10, Cp1251("Редактировать примечание"), "F2", GroupBox1);
+    SetShortCut(Button30, Cp1251("Редактировать примечание"), "F2", GroupBox3);
+    SetShortCut(Button11, Cp1251("Текущие"), "Ctrl+1");
+    SetShortCut(Button12, Cp1251("Выполненные"), "Ctrl+2");
+    SetShortCut(Button13, Cp1251("Все квесты"), "Ctrl+3");
+    SetShortCut(Button31, Cp1251("Нераспределенные"), "Ctrl+4");
+    SetShortCut(Button32, Cp1251("Распределенные"), "Ctrl+5");
+    SetShortCut(Button33, Cp1251("Все"), "Ctrl+6");
+    AddShortCut(this, "Ctrl+F", [this](TObject* s) { FindCommand(s); });
+    AddShortCut(this, "Ctrl+E", [this](TObject* s) { ExportCommand(s); });
+    AddShortCut(this, "Ctrl+Q", [this](TObject*) { Close(); });
 }
 
 // Each control by its caption or hint; the views and their panes by the column's caption.

@@ -1,5 +1,6 @@
 #include "forms/edit.h"
 
+#include "forms/dispatch.h"
 #include "forms/palette.h"
 #include "forms/qt_text.h"
 
@@ -13,7 +14,10 @@ QLineEdit* Line(QWidget* widget) {
 
 } // namespace
 
-TEdit::TEdit(TWinControl* parent) : TControl(parent, new QLineEdit) {}
+TEdit::TEdit(TWinControl* parent) : TControl(parent, new QLineEdit) {
+    QObject::connect(Line(Widget()), &QLineEdit::textChanged, Widget(),
+                     [this] { Raise(OnChange, this); });
+}
 
 void TEdit::SetText(const std::string& text) {
     Line(Widget())->setText(ToQString(text));

@@ -12,4 +12,6 @@ public:
     std::string Text() const;
     void SetReadOnly(bool readOnly);
     void SetColor(TColor color);
+    // After every change of the text, typed or set by SetText.
+    TNotifyEvent OnChange;
 };

@@ -239,6 +239,9 @@ void TTreeView::SetNodeExpanded(TTreeNode* node, bool expanded) {
     quiet_ = true;
     item->setExpanded(expanded);
     quiet_ = false;
+    if (!expanded) {
+        SelectIfAboveSelection(node);
+    }
 }
 
 void TTreeView::UserSelectionChanged() {
@@ -263,8 +266,23 @@ void TTreeView::UserExpanded(QTreeWidgetItem* item, bool expanded) {
         return;
     }
     TTreeNode* node = NodeOf(item);
-    if (node != nullptr && node->HasChildren()) {
-        RaiseExpanded(node, expanded);
+    if (node == nullptr || !node->HasChildren()) {
+        return;
+    }
+    const unsigned generation = generation_;
+    RaiseExpanded(node, expanded);
+    if (!expanded && generation == generation_) {
+        SelectIfAboveSelection(node);
+    }
+}
+
+void TTreeView::SelectIfAboveSelection(TTreeNode* node) {
+    for (const TTreeNode* above = selected_ != nullptr ? selected_->parent_ : nullptr;
+         above != nullptr; above = above->parent_) {
+        if (above == node) {
+            SetSelected(node);
+            return;
+        }
     }
 }
 

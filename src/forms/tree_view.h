@@ -45,6 +45,9 @@ public:
     int Count() const; // top-level nodes
     TTreeNode* TopItem(int index) const;
     TTreeNode* Selected() const { return selected_; }
+    // Closing a branch that holds the selected node, by the user or by the program, selects
+    // the closed node (an OnCollapsed, then an OnChange).
+
     // Raises OnChange unless node already is the selected one; opens node's collapsed
     // ancestors (an OnExpanded each) and scrolls it into view.
     void SetSelected(TTreeNode* node);
@@ -72,6 +75,9 @@ private:
     void SetNodeExpanded(TTreeNode* node, bool expanded);
     void UserSelectionChanged();
     void UserExpanded(QTreeWidgetItem* item, bool expanded);
+    // A branch closed over the selection takes the selection itself, as in a Windows tree,
+    // so that the selected node never hides.
+    void SelectIfAboveSelection(TTreeNode* node);
     bool RaiseDragOver(QPoint pos, TDragState state); // Accept
     void RaiseEndDrag(bool dropped, QPoint pos);
 

@@ -4,6 +4,11 @@
 
 #include <QImage>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include <functional>
+#include <map>
+#include <ostream>
 
 namespace {
 
@@ -63,6 +68,86 @@ TEST_F(TreeFixture, userOpensAndClosesBranch_byMouseAndKeyboard_raisesEvents) {
 
     EXPECT_EQ(log, (Log{"expanded group (was open)", "collapsed group (was closed)", "change group",
                         "expanded group (was open)", "collapsed group (was closed)"}));
+}
+
+// Closing a branch over the selection moves the selection to the closed node, by mouse, by
+// keyboard or from the program; a branch that does not hold it leaves the selection alone.
+struct CollapseCase {
+    const char* name;
+    const char* closed;   // the branch that closes
+    const char* selected; // before, and what is expected after
+    const char* after;
+};
+
+void PrintTo(const CollapseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TreeCollapseTest : public TreeFixture, public ::testing::WithParamInterface<CollapseCase> {};
+
+TEST_P(TreeCollapseTest, collapsingOverSelection_selectsClosedNode) {
+    const CollapseCase& c = GetParam();
+    TTreeNode* group = Add(nullptr, "group");
+    TTreeNode* quest = Add(group, "quest");
+    Add(quest, "entry");
+    TTreeNode* other = Add(nullptr, "other");
+    Add(other, "inner");
+    ShowForm();
+    for (TTreeNode* node : {group, quest, other}) {
+        node->SetExpanded(true);
+    }
+    std::map<std::string, TTreeNode*> byName;
+    const std::function<void(TTreeNode*)> index = [&](TTreeNode* node) {
+        byName[node->Text()] = node;
+        for (int i = 0; i < node->Count(); ++i) {
+            index(node->Item(i));
+        }
+    };
+    for (int i = 0; i < tree->Count(); ++i) {
+        index(tree->TopItem(i));
+    }
+    tree->SetSelected(byName.at(c.selected));
+    log.clear();
+
+    TTreeNode* closing = byName.at(c.closed);
+    const QRect row = Widget()->visualItemRect(Widget()->itemAt(RowPoint(closing)));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() - Widget()->indentation() / 2, row.center().y()));
+
+    EXPECT_FALSE(closing->Expanded());
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected()->Text(), c.after);
+    EXPECT_EQ(Widget()->currentItem()->text(0).toStdString(), c.after);
+    Log expected{"collapsed " + std::string(c.closed) + " (was closed)"};
+    if (std::string(c.selected) != c.after) {
+        expected.push_back("change " + std::string(c.after));
+    }
+    EXPECT_EQ(log, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Branches, TreeCollapseTest,
+    ::testing::Values(CollapseCase{"childOfClosedNode", "quest", "entry", "quest"},
+                      CollapseCase{"grandchildOfClosedNode", "group", "entry", "group"},
+                      CollapseCase{"closedNodeItself", "quest", "quest", "quest"},
+                      CollapseCase{"otherBranch", "other", "entry", "entry"}));
+
+TEST_F(TreeFixture, programCollapsingOverSelection_selectsClosedNode_keyboardToo) {
+    TTreeNode* group = Add(nullptr, "group");
+    TTreeNode* quest = Add(group, "quest");
+    Add(quest, "entry");
+    ShowForm();
+    tree->SetSelected(quest->Item(0));
+    group->SetExpanded(false);
+    EXPECT_EQ(Name(tree->Selected()), "group");
+
+    tree->SetSelected(quest->Item(0));
+    log.clear();
+    Widget()->setFocus();
+    QTest::keyClick(Widget(), Qt::Key_Left); // to the quest
+    QTest::keyClick(Widget(), Qt::Key_Left); // closes it
+    EXPECT_FALSE(quest->Expanded());
+    EXPECT_EQ(log, (Log{"change quest", "collapsed quest (was closed)"}));
 }
 
 class TreeSelectTest : public TreeFixture, public ::testing::WithParamInterface<bool> {};

@@ -1,0 +1,51 @@
+// The window's commands that have no button, only their keys: find a record, export the book.
+
+#include "app/export_html.h"
+#include "app/find_form.h"
+#include "app/main_form.h"
+#include "core/cp1251.h"
+#include "forms/buttons.h"
+#include "forms/file_dialog.h"
+#include "forms/list_box.h"
+#include "forms/tree_view.h"
+
+#include <filesystem>
+
+void TMainFrom::FindCommand(TObject* /*Sender*/) {
+    if (GQuestRec* rec = FindQuestRec(*Quests)) {
+        ShowRecord(rec);
+    }
+}
+
+void TMainFrom::ShowRecord(GQuestRec* rec) {
+    if (rec->Kind == qkFreeEntry) {
+        if (EntryFilter == 1) {
+            Button33->Click(); // "Все", as the user would press it
+        }
+        for (int i = 0; i < ListBox34->Count(); ++i) {
+            if (ListBox34->Object(i) == rec) {
+                ListBox34->SetItemIndex(i);
+                ListBox34Click(nullptr);
+                ListBox34->SetFocus();
+                return;
+            }
+        }
+        return;
+    }
+    if (rec->Node == nullptr) {
+        Button13->Click(); // "Все квесты"
+    }
+    if (rec->Node != nullptr) {
+        TreeView14Change(nullptr, rec->Node);
+        TreeView14->SetFocus();
+    }
+}
+
+void TMainFrom::ExportCommand(TObject* /*Sender*/) {
+    const std::string proposed = (std::filesystem::current_path() / "TOLVANE.HTML").string();
+    const std::string path =
+        SaveFileDialog(Cp1251("Экспорт"), proposed, Cp1251("Веб-страница (*.html *.htm)"));
+    if (!path.empty()) {
+        ExportBook(*Quests, path);
+    }
+}

@@ -1,0 +1,155 @@
+#include "forms/virtual_list_box.h"
+
+#include "forms/dispatch.h"
+#include "forms/item_height_delegate.h"
+#include "forms/qt_text.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+
+namespace {
+
+// As the list box's widget: a click on the empty area changes nothing, and the user cannot
+// take the selection away without choosing another row.
+class RowsView : public QListView {
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (!indexAt(event->position().toPoint()).isValid() || event->button() != Qt::LeftButton) {
+            setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        QListView::mousePressEvent(event);
+    }
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const auto flags = QListView::selectionCommand(index, event);
+        if (!index.isValid() ||
+            (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))) {
+            return QItemSelectionModel::NoUpdate;
+        }
+        return flags;
+    }
+};
+
+// Hands the arrow keys of a control to a view.
+class ArrowKeysTo : public QObject {
+public:
+    ArrowKeysTo(QAbstractItemView* view, QObject* parent) : QObject(parent), view_(view) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->modifiers() == Qt::NoModifier &&
+                (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                 key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
+                QKeyEvent copy(QEvent::KeyPress, key->key(), Qt::NoModifier);
+                QApplication::sendEvent(view_, &copy);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView* view_;
+};
+
+} // namespace
+
+class TVirtualListBox::Rows : public QAbstractListModel {
+public:
+    explicit Rows(TVirtualListBox* owner) : owner_(owner) {}
+    void Detach() { owner_ = nullptr; }
+    void Reset(int count) {
+        beginResetModel();
+        count_ = count;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count_; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (owner_ == nullptr || role != Qt::DisplayRole || !owner_->OnData || index.row() < 0 ||
+            index.row() >= count_) {
+            return {};
+        }
+        std::string text;
+        Dispatch([this, &index, &text] { text = owner_->OnData(index.row()); });
+        return ToQString(text);
+    }
+
+private:
+    TVirtualListBox* owner_;
+    int count_ = 0;
+};
+
+TVirtualListBox::TVirtualListBox(TWinControl* parent)
+    : TControl(parent, new RowsView), rows_(new Rows(this)) {
+    QListView* view = View();
+    rows_->setParent(view);
+    view->setModel(rows_);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Long texts are cut at the right edge, as in classic Windows list boxes.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setTextElideMode(Qt::ElideNone);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [this] { UserChanged(); });
+    QObject::connect(view, &QListView::doubleClicked, view, [this](const QModelIndex& index) {
+        if (index.isValid()) {
+            Raise(OnDblClick, this);
+        }
+    });
+}
+
+TVirtualListBox::~TVirtualListBox() {
+    rows_->Detach();
+    View()->disconnect();
+    View()->selectionModel()->disconnect();
+}
+
+QListView* TVirtualListBox::View() const {
+    return static_cast<QListView*>(Widget());
+}
+
+void TVirtualListBox::SetItemHeight(int height) {
+    View()->setItemDelegate(new ItemHeightDelegate(height, View()));
+}
+
+void TVirtualListBox::SetCount(int count) {
+    programChange_ = true;
+    count_ = count;
+    rows_->Reset(count);
+    programChange_ = false;
+}
+
+int TVirtualListBox::ItemIndex() const {
+    const QModelIndexList selected = View()->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+void TVirtualListBox::SetItemIndex(int index) {
+    QListView* view = View();
+    programChange_ = true;
+    if (index >= 0 && index < count_) {
+        const QModelIndex row = rows_->index(index);
+        view->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+        view->scrollTo(row);
+    } else {
+        view->selectionModel()->clear();
+    }
+    programChange_ = false;
+}
+
+void TVirtualListBox::TakeArrowKeysFrom(TControl* control) {
+    control->Widget()->installEventFilter(new ArrowKeysTo(View(), control->Widget()));
+}
+
+void TVirtualListBox::UserChanged() {
+    if (!programChange_) {
+        Raise(OnClick, this);
+    }
+}

@@ -1,0 +1,226 @@
+// Export (Ctrl+E) through the real window: the page read back as XML holds the whole book,
+// escaped; a failing export says so and leaves an earlier export as it was.
+
+#include "main_window_fixture.h"
+
+#include "forms/file_dialog.h"
+#include "quest/safe_file.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ostream>
+#include <unistd.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Every kind of record, with the characters markup must escape, a line break, a control
+// character and the byte Windows-1251 leaves undefined.
+void WriteExportBook() {
+    SampleBook sample;
+    GQuestRec* alpha = sample.Group("Альфа & <Бета>");
+    alpha->Note = Cp1251("Заметка \"в кавычках\" и 'апострофах'");
+    sample.Group("Пустая");
+    GQuestRec* done = sample.Quest("Квест <1>", alpha, true);
+    done->Note = Cp1251("многострочная\r\nзаметка");
+    sample.Quest("Текущий", alpha);
+    GQuestRec* filed = sample.Entry("Запись & текст", done);
+    filed->Date = Cp1251("3 Ливня");
+    filed->Note = Cp1251("прим.");
+    sample.Entry("Свободная <b>");
+    GQuestRec* odd = sample.Entry("");
+    odd->Text = Cp1251("Звон") + "\x07" + Cp1251("колокола");
+    odd->Note = Cp1251("байт ") + "\x98";
+    sample.Save();
+}
+
+// The page as the structure it shows: containers by their class, texts by class and text.
+Lines ReadPage(const std::string& bytes, std::string* error) {
+    Lines lines;
+    QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const std::string cls = xml.attributes().value("class").toString().toStdString();
+        if (cls.empty()) {
+            continue;
+        }
+        if (cls == "group" || cls == "quest" || cls == "quest done" || cls == "entry" ||
+            cls == "free") {
+            lines.push_back(cls);
+        } else {
+            lines.push_back(cls + " " + xml.readElementText().toStdString());
+        }
+    }
+    if (xml.hasError()) {
+        *error = xml.errorString().toStdString();
+    }
+    return lines;
+}
+
+class Export : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        WriteExportBook();
+        Start();
+    }
+    void TearDown() override {
+        SetSaveFileHandler(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    // Ctrl+E, the chooser answered with path; the proposed path is kept.
+    void ExportTo(const std::string& path) {
+        SetSaveFileHandler(
+            [this, path](const std::string&, const std::string& proposedPath, const std::string&) {
+                proposed = proposedPath;
+                return path;
+            });
+        form->TreeView14->SetFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    }
+
+    std::string proposed;
+};
+
+TEST_F(Export, pageHoldsTheWholeBook_escaped_inChainOrder) {
+    ExportTo(dir.File("TOLVANE.HTML"));
+
+    EXPECT_EQ(proposed, (std::filesystem::current_path() / "TOLVANE.HTML").string());
+    const std::string page = ReadBytes(dir.File("TOLVANE.HTML"));
+    std::string error;
+    const Lines lines = ReadPage(page, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(lines, (Lines{"part Квесты",
+                            "group",
+                            "name Альфа & <Бета>",
+                            "note Заметка \"в кавычках\" и 'апострофах'",
+                            "quest done",
+                            "name Квест <1>",
+                            "mark (выполнен)",
+                            "note многострочная\nзаметка",
+                            "entry",
+                            "date 3 Ливня",
+                            "text Запись & текст",
+                            "note прим.",
+                            "quest",
+                            "name Текущий",
+                            "group",
+                            "name Пустая",
+                            "part Нераспределенные записи",
+                            "free",
+                            "entry",
+                            "date 1 день",
+                            "text Свободная <b>",
+                            "entry",
+                            "date 1 день",
+                            "text Звон\uFFFDколокола",
+                            "note байт \u0098"}));
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_NE(page.find("<meta charset=\"utf-8\"/>"), std::string::npos);
+    EXPECT_EQ(page.find("<link"), std::string::npos) << "the page must stand alone";
+}
+
+TEST_F(Export, replacesAnEarlierExport_andCancelWritesNothing) {
+    const std::string target = dir.File("TOLVANE.HTML");
+    WriteBytes(target, "earlier export");
+    ExportTo(target);
+    EXPECT_NE(ReadBytes(target).find("Текущий"), std::string::npos);
+
+    std::filesystem::remove(target);
+    ExportTo(""); // the chooser cancelled
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(dir.Path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1U); // TOLVANE.DAT alone
+}
+
+// Undoes chattr +i when the test ends.
+class Immutable {
+public:
+    explicit Immutable(std::string path) : path_(std::move(path)) {
+        made_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~Immutable() {
+        if (made_) {
+            [[maybe_unused]] const int ignored = std::system(("chattr -i '" + path_ + "'").c_str());
+        }
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool Made() const { return made_; }
+
+private:
+    std::string path_;
+    bool made_ = false;
+};
+
+struct FailCase {
+    const char* name;
+    const char* box; // the message's start
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExportFails : public Export, public testing::WithParamInterface<FailCase> {};
+
+TEST_P(ExportFails, saysSo_andLeavesTheEarlierExport) {
+    const std::string name = GetParam().name;
+    const std::string folder = dir.File("export");
+    std::filesystem::create_directory(folder);
+    std::string target = folder + "/TOLVANE.HTML";
+    WriteBytes(target, "earlier export");
+    std::unique_ptr<Immutable> immutable;
+    if (name == "missingFolder") {
+        target = dir.File("missing/TOLVANE.HTML");
+    } else if (name == "readOnlyFile") {
+        std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+    } else if (name == "immutableFolder") {
+        immutable = std::make_unique<Immutable>(folder);
+        if (!immutable->Made()) {
+            GTEST_SKIP() << "chattr +i is not allowed here";
+        }
+    } else if (name == "diskFull") {
+        SetWriteFunction([](int, const void*, std::size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+    }
+    std::string boxText;
+    OnNextModal([&boxText](QWidget* box) {
+        boxText = BoxText(box);
+        AnswerBox(box, "OK");
+    });
+    ExportTo(target);
+    SetWriteFunction(::write);
+    immutable.reset();
+
+    EXPECT_EQ(boxText, std::string(GetParam().box) + target);
+    EXPECT_EQ(ReadBytes(folder + "/TOLVANE.HTML"), "earlier export");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(folder)) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1U) << "a temporary file was left";
+    EXPECT_TRUE(form->Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExportFails,
+    testing::Values(FailCase{"missingFolder", "Не могу создать файл для экспорта: "},
+                    FailCase{"readOnlyFile", "Не могу создать файл для экспорта: "},
+                    FailCase{"immutableFolder", "Не могу создать файл для экспорта: "},
+                    FailCase{"diskFull", "Ошибка записи файла экспорта: "}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
