@@ -36,4 +36,10 @@ for _ in $(seq 100); do
 done
 [[ -S $work/wayland-test ]] || no_compositor "no socket within 10 s"
 
+# Under the leak checker: libwayland-client and Qt's Wayland plugin, unloaded by then, leave
+# allocations at exit that it cannot attribute; the window's own code is leak-checked by the
+# same tests on the offscreen platform.
+if [[ -n ${ASAN_OPTIONS:-} ]]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
 env -u DISPLAY XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland "$@"
