@@ -7,6 +7,7 @@
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
 #include "quest/safe_file.h"
+#include "quest/save_faults/saved_books.h"
 
 #include <gtest/gtest.h>
 
@@ -34,35 +35,6 @@ namespace {
 
 const std::string kCannotCreate = Cp1251("Не могу создать файл для записи");
 const std::string kWriteFailed = Cp1251("Ошибка записи файла данных");
-
-// A book of a group, a quest and `entries` journal entries, each entry's text `textSize`
-// bytes long; `tag` makes the texts of one book differ from another's.
-std::unique_ptr<GQuestLst> MakeBook(int entries, std::size_t textSize, char tag) {
-    auto book = std::make_unique<GQuestLst>();
-    auto* group = new GQuestRec("", Cp1251("Группа ") + tag, qkGroup);
-    group->InsertNew(book->First, ++book->LastId);
-    auto* quest = new GQuestRec("", Cp1251("Квест ") + tag, qkQuest);
-    quest->InsertNew(book->First, ++book->LastId);
-    quest->AssignTo(group);
-    for (int i = 0; i < entries; ++i) {
-        std::string text = std::to_string(i) + tag;
-        text.resize(textSize, tag);
-        auto* entry = new GQuestRec("day " + std::to_string(i), text, qkFreeEntry);
-        entry->InsertNew(book->First, ++book->LastId);
-        if (i % 2 == 0) {
-            entry->AssignTo(quest);
-        }
-    }
-    return book;
-}
-
-std::string BytesOf(const GQuestLst& book) {
-    DataWriter out;
-    for (const GQuestRec* r = book.First; r != nullptr; r = r->Next) {
-        r->WriteTo(out);
-    }
-    return out.Bytes();
-}
 
 std::vector<std::string> FilesIn(const fs::path& dir) {
     std::vector<std::string> names;
