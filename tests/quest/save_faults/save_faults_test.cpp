@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -288,6 +289,29 @@ TEST_F(SaveFaults, newFileKeepsThePermissionBits) {
     EXPECT_EQ(fs::status(dat).permissions(), fs::perms(0640));
     EXPECT_EQ(ReadBytes(dat), BytesOf(*newBook));
 }
+
+// A first save, with no old file to take the bits from, gives the new file what any new file
+// gets: 0666 less the umask.
+class FirstSaveMode : public SaveFaults, public testing::WithParamInterface<mode_t> {};
+
+TEST_P(FirstSaveMode, isTheDefaultLessTheUmask) {
+    const mode_t umask = GetParam();
+    const mode_t before = ::umask(umask);
+    const bool saved = newBook->SaveData(dat);
+    ::umask(before);
+    ASSERT_TRUE(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(dat.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~umask);
+    EXPECT_EQ(ReadBytes(dat), BytesOf(*newBook));
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, FirstSaveMode, testing::Values(022, 077, 002),
+                         [](const testing::TestParamInfo<mode_t>& row) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "umask%03o", row.param);
+                             return std::string(name);
+                         });
 
 // A folder named TOLVANE.DAT: loading it reports damage; the first save then moves the folder
 // aside as TOLVANE.DAT.bad, whole, and writes the book. Without that load the rename of the
