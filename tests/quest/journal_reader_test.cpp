@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -223,14 +226,48 @@ TEST_F(Journal, missingFileRaisesTheErrorAfterMarkingAndChangesNothingElse) {
     EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(Journal, fileChangedWhileReadIsNotTaken) {
+// The game writing its journal while we read it, as a hook run between the read and the
+// check after it.
+struct ChangeCase {
+    const char* name;
+    std::function<void(const std::string& journal)> change;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChangedWhileRead : public Journal, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedWhileRead, isNotTaken) {
     GQuestRec* entry = Add(book, qkFreeEntry, "e");
     WriteBytes(journal, JournalOf({{"d", "new"}}));
-    SetTextFileReadHook([this] { WriteBytes(journal, JournalOf({{"d", "new"}, {"d", "newer"}})); });
+    SetTextFileReadHook([this] { GetParam().change(journal); });
     EXPECT_THROW(book.ReadJournal(journal), EFOpenError);
     EXPECT_EQ(Entries(book), (std::vector<Entry>{{"", "e", qkFreeEntry}}));
     EXPECT_FALSE(entry->Seen);
 }
+
+// Rewrites the file in place with other bytes of the same size, and moves its modification
+// time on by a second, so that even a clock of coarse steps tells the two apart.
+void RewriteAtTheSameSize(const std::string& journal) {
+    struct stat st {};
+    ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+    const std::string now = JournalOf({{"d", "old"}});
+    ASSERT_EQ(now.size(), static_cast<std::size_t>(st.st_size));
+    WriteBytes(journal, now);
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, journal.c_str(), times, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangedWhileRead,
+    testing::Values(ChangeCase{"grows",
+                               [](const std::string& journal) {
+                                   WriteBytes(journal, JournalOf({{"d", "new"}, {"d", "newer"}}));
+                               }},
+                    ChangeCase{"sameSizeNewModificationTime", RewriteAtTheSameSize}),
+    [](const testing::TestParamInfo<ChangeCase>& row) { return std::string(row.param.name); });
 
 TEST_F(Journal, emptyFileRemovesEveryEntryButKeepsGroupsAndQuests) {
     Add(book, qkGroup, "G");
