@@ -269,6 +269,48 @@ INSTANTIATE_TEST_SUITE_P(
                     ChangeCase{"sameSizeNewModificationTime", RewriteAtTheSameSize}),
     [](const testing::TestParamInfo<ChangeCase>& row) { return std::string(row.param.name); });
 
+// A re-read over a book that already holds entries: every third vanishes (every sixth of
+// them with a note, so the player is asked), the others are found again, one new comes. The
+// sizes sit on the read-ahead's strides, where an index one past the end would be taken.
+class ReadOverEntries : public Journal, public testing::WithParamInterface<int> {};
+
+TEST_P(ReadOverEntries, keepsWhatTheJournalHoldsInChainOrder) {
+    const int count = GetParam();
+    std::vector<std::pair<std::string, std::string>> journalEntries;
+    std::vector<Entry> expected;
+    int noted = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string text = "entry " + std::to_string(i);
+        GQuestRec* rec = Add(book, qkFreeEntry, text);
+        if (i % 3 == 0) {
+            if (i % 6 == 0) {
+                rec->Note = "note";
+                ++noted;
+            }
+            continue;
+        }
+        journalEntries.push_back({"d" + std::to_string(i), text});
+        expected.push_back({"", text, qkFreeEntry});
+    }
+    journalEntries.push_back({"today", "fresh"});
+    expected.push_back({"today", "fresh", qkFreeEntry});
+
+    Read(JournalOf(journalEntries));
+    EXPECT_EQ(Entries(book), expected);
+    EXPECT_EQ(asked, std::vector<std::string>{LosingWork(noted)});
+    for (const GQuestRec* r = book.First; r != nullptr; r = r->Next) {
+        EXPECT_TRUE(r->Seen) << r->Text;
+        if (r->Next != nullptr) {
+            EXPECT_EQ(r->Next->Prev, r);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadOverEntries, testing::Values(8, 16, 64),
+                         [](const testing::TestParamInfo<int>& row) {
+                             return "entries" + std::to_string(row.param);
+                         });
+
 TEST_F(Journal, emptyFileRemovesEveryEntryButKeepsGroupsAndQuests) {
     Add(book, qkGroup, "G");
     Add(book, qkQuest, "Q");
