@@ -204,6 +204,16 @@ TEST_F(Journal, entryNamedLikeAQuestIsStillAnEntry) {
     EXPECT_EQ(entry->Note, "found it");
 }
 
+// The date line loses the first of each marker, not the last, and its text keeps the markup
+// that is not one of the three marks.
+TEST_F(Journal, dateLineLosesTheFirstOfEachMarker) {
+    const std::string open = "<FONT COLOR=\"9F0000\">";
+    const std::string close = "</FONT><BR>";
+    Read(JournalOf({{"a" + open + "b" + close + "c", "<B>text</B> @#"}}));
+    EXPECT_EQ(Entries(book),
+              (std::vector<Entry>{{"a" + open + "bc" + close, "<B>text</B> ", qkFreeEntry}}));
+}
+
 TEST_F(Journal, entryWhoseTextIsOnlyMarkupIsNotTaken) {
     Read(JournalOf({{"d", "@#\x7F"}, {"d2", "real"}}));
     EXPECT_EQ(Entries(book), (std::vector<Entry>{{"d2", "real", qkFreeEntry}}));
