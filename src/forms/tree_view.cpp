@@ -152,11 +152,11 @@ void TTreeView::SetSelected(TTreeNode* node) {
         for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
             if (!(*it)->Expanded()) {
                 SetNodeExpanded(*it, true);
+                // A handler of that event may have rebuilt the tree: the nodes are gone.
+                if (generation != generation_) {
+                    return;
+                }
             }
-        }
-        // A handler of those events may have rebuilt the tree.
-        if (generation != generation_) {
-            return;
         }
     }
     quiet_ = true;

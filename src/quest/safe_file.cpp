@@ -24,6 +24,21 @@ WriteFunction& Writer() {
     return write;
 }
 
+SyncFunction& Syncer() {
+    static SyncFunction sync = ::fsync;
+    return sync;
+}
+
+LinkFunction& Linker() {
+    static LinkFunction link = ::link;
+    return link;
+}
+
+LinkFunction& Renamer() {
+    static LinkFunction rename = ::rename;
+    return rename;
+}
+
 std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -124,7 +139,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 void SyncDirectory(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd); // the rename is done; a folder that cannot be synced changes nothing
+        Syncer()(fd); // the rename is done; a folder that cannot be synced changes nothing
         ::close(fd);
     }
 }
@@ -229,7 +244,7 @@ bool MoveToFreeName(const std::string& from, const std::string& backupPath) {
         if (::lstat(name.c_str(), &st) == 0) {
             continue;
         }
-        return errno == ENOENT && ::rename(from.c_str(), name.c_str()) == 0;
+        return errno == ENOENT && Renamer()(from.c_str(), name.c_str()) == 0;
     }
     return false;
 }
@@ -237,7 +252,7 @@ bool MoveToFreeName(const std::string& from, const std::string& backupPath) {
 // Gives from the name backupPath, replacing an older backup; where that cannot be replaced
 // (a folder), the next free numbered name instead.
 bool MoveToBackupName(const std::string& from, const std::string& backupPath) {
-    return ::rename(from.c_str(), backupPath.c_str()) == 0 || MoveToFreeName(from, backupPath);
+    return Renamer()(from.c_str(), backupPath.c_str()) == 0 || MoveToFreeName(from, backupPath);
 }
 
 // Copies the file at source into copy, flushed to disk; false when that failed.
@@ -264,7 +279,7 @@ bool CopyInto(const std::string& source, TempFile& copy) {
         }
     }
     ::close(in);
-    ok = ::fsync(copy.Descriptor()) == 0 && ok;
+    ok = Syncer()(copy.Descriptor()) == 0 && ok;
     return copy.Close() && ok;
 }
 
@@ -280,7 +295,7 @@ bool KeepAsBackup(const std::string& target, bool regularFile, const std::string
     std::string staged = backupPath + ".new";
     ::unlink(staged.c_str());
     std::optional<TempFile> copy;
-    if (::link(target.c_str(), staged.c_str()) != 0) {
+    if (Linker()(target.c_str(), staged.c_str()) != 0) {
         copy.emplace(DirectoryOf(backupPath), BaseNameOf(backupPath));
         if (!copy->Made()) {
             return false;
@@ -302,6 +317,18 @@ bool KeepAsBackup(const std::string& target, bool regularFile, const std::string
 
 void SetWriteFunction(WriteFunction write) {
     Writer() = std::move(write);
+}
+
+void SetSyncFunction(SyncFunction sync) {
+    Syncer() = std::move(sync);
+}
+
+void SetLinkFunction(LinkFunction link) {
+    Linker() = std::move(link);
+}
+
+void SetRenameFunction(LinkFunction rename) {
+    Renamer() = std::move(rename);
 }
 
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
@@ -334,7 +361,7 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
     ::fchmod(fd, mode); // after the owner: a change of owner clears the set-id bits
 
     bool ok = WriteAll(fd, bytes);
-    ok = ::fsync(fd) == 0 && ok;
+    ok = Syncer()(fd) == 0 && ok;
     struct stat newFile {};
     ok = ::fstat(fd, &newFile) == 0 && ok;
     ok = temp.Close() && ok;
@@ -345,7 +372,7 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
     if (ok) {
         backupPending = false;
     }
-    ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
+    ok = ok && Renamer()(tempName.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(tempName.c_str());
         return ReplaceResult::WriteFailed;

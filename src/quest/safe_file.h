@@ -34,3 +34,11 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
 // For tests: the write(2) that ReplaceFile calls, to fail or stop a save at any write.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
 void SetWriteFunction(WriteFunction write);
+
+// For tests: the fsync(2), link(2) and rename(2) that ReplaceFile calls, to see the order in
+// which a save makes its changes durable, or to fail one of them.
+using SyncFunction = std::function<int(int fd)>;
+using LinkFunction = std::function<int(const char* from, const char* to)>;
+void SetSyncFunction(SyncFunction sync);
+void SetLinkFunction(LinkFunction link);
+void SetRenameFunction(LinkFunction rename);

@@ -18,6 +18,9 @@
 #include <QTest>
 
 #include <functional>
+#include <new>
+#include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -128,29 +131,51 @@ void PrintTo(const RaiseCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ExceptionBoxTest : public ::testing::TestWithParam<RaiseCase> {};
+// What a handler throws, and what the exception box then says. Whatever it is, not only a
+// standard exception, it must not reach Qt's event loop.
+struct ThrownCase {
+    const char* name;
+    std::function<void()> raise;
+    const char* shown; // UTF-8
+};
+
+void PrintTo(const ThrownCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExceptionBoxTest : public ::testing::TestWithParam<std::tuple<RaiseCase, ThrownCase>> {};
 
 TEST_P(ExceptionBoxTest, exceptionFromHandler_isShownInBox_andProgramGoesOn) {
+    const auto& [how, thrown] = GetParam();
     Application->SetTitle("Tolvane");
     TForm form;
     form.SetClientSize(200, 200);
     form.Show();
     int handled = 0;
-    const auto failing = [&handled] {
+    const auto failing = [&handled, &thrown] {
         handled++;
-        throw Exception(Cp1251("Cannot open file JOURNAL.HTM — ошибка"));
+        thrown.raise();
     };
     BoxSeen seen;
     AnswerAndRecord(seen, "OK");
 
-    GetParam().raise(form, failing);
+    how.raise(form, failing);
 
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.caption, "Tolvane");
-    EXPECT_EQ(seen.text, QString::fromUtf8("Cannot open file JOURNAL.HTM — ошибка"));
+    EXPECT_EQ(seen.text, QString::fromUtf8(thrown.shown));
     EXPECT_TRUE(form.Visible());
 }
+
+const ThrownCase kThrownCases[] = {
+    {"exception", [] { throw Exception(Cp1251("Cannot open file JOURNAL.HTM — ошибка")); },
+     "Cannot open file JOURNAL.HTM — ошибка"},
+    {"standardException", [] { throw std::runtime_error("no room left"); }, "no room left"},
+    {"outOfMemory", [] { throw std::bad_alloc(); }, "Недостаточно памяти"},
+    {"integer", [] { throw 42; }, "Unknown exception"},
+    {"characterString", [] { throw "a bare text"; }, "Unknown exception"},
+};
 
 const RaiseCase kRaiseCases[] = {
     {"buttonClick",
@@ -188,10 +213,13 @@ const RaiseCase kRaiseCases[] = {
      }},
 };
 
-std::string RaiseName(const ::testing::TestParamInfo<RaiseCase>& param) {
-    return param.param.name;
+std::string RaiseName(const ::testing::TestParamInfo<std::tuple<RaiseCase, ThrownCase>>& param) {
+    return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Events, ExceptionBoxTest, ::testing::ValuesIn(kRaiseCases), RaiseName);
+INSTANTIATE_TEST_SUITE_P(Events, ExceptionBoxTest,
+                         ::testing::Combine(::testing::ValuesIn(kRaiseCases),
+                                            ::testing::ValuesIn(kThrownCases)),
+                         RaiseName);
 
 } // namespace

@@ -172,6 +172,71 @@ TEST_P(TreeSelectTest, setSelected_opensClosedAncestorsThenRaisesChange) {
 
 INSTANTIATE_TEST_SUITE_P(ShownAndHidden, TreeSelectTest, ::testing::Bool());
 
+// Selecting a node opens its closed ancestors one by one; a handler of one of those expand
+// events may rebuild the tree, and then the node to select is gone with it: the selection
+// stops there, raising no change and selecting nothing.
+struct RebuildCase {
+    const char* name;
+    const char* rebuildOn; // the ancestor whose expand event rebuilds the tree
+    bool shown;
+    Log events;
+};
+
+void PrintTo(const RebuildCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TreeRebuildWhileSelecting : public TreeFixture,
+                                  public ::testing::WithParamInterface<RebuildCase> {};
+
+TEST_P(TreeRebuildWhileSelecting, selectsNothingAndRaisesNoChange) {
+    const RebuildCase& c = GetParam();
+    TTreeNode* group = Add(nullptr, "group");
+    TTreeNode* quest = Add(group, "quest");
+    TTreeNode* entry = Add(quest, "entry");
+    if (c.shown) {
+        ShowForm();
+    }
+    tree->OnExpanded = [this, &c](TObject*, TTreeNode* node) {
+        const std::string name = Name(node);
+        log.push_back("expanded " + name);
+        if (name == c.rebuildOn) {
+            tree->Clear();
+            Add(Add(nullptr, "new group"), "new quest");
+        }
+    };
+
+    tree->SetSelected(entry);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(log, c.events);
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_EQ(Widget()->currentItem(), nullptr);
+    EXPECT_TRUE(Widget()->selectedItems().isEmpty());
+    ASSERT_EQ(tree->Count(), 1);
+    EXPECT_EQ(tree->TopItem(0)->Text(), "new group");
+    EXPECT_FALSE(tree->TopItem(0)->Expanded());
+
+    // The rebuilt tree works as any other.
+    log.clear();
+    tree->OnExpanded = [this](TObject*, TTreeNode* node) {
+        log.push_back("expanded " + Name(node));
+    };
+    tree->SetSelected(tree->TopItem(0)->Item(0));
+    EXPECT_EQ(log, (Log{"expanded new group", "change new quest"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TreeRebuildWhileSelecting,
+    ::testing::Values(
+        RebuildCase{"onTheOutermostAncestor_hidden", "group", false, {"expanded group"}},
+        RebuildCase{"onTheOutermostAncestor_shown", "group", true, {"expanded group"}},
+        RebuildCase{
+            "onTheNearestAncestor_hidden", "quest", false, {"expanded group", "expanded quest"}},
+        RebuildCase{
+            "onTheNearestAncestor_shown", "quest", true, {"expanded group", "expanded quest"}}),
+    [](const ::testing::TestParamInfo<RebuildCase>& row) { return std::string(row.param.name); });
+
 TEST_F(TreeFixture, setSelected_ofSelectedNode_raisesNothing) {
     TTreeNode* a = Add(nullptr, "a");
     tree->SetSelected(a);

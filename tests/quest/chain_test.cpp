@@ -201,6 +201,10 @@ struct CleaningCase {
     std::string cleanDate, cleanText;
 };
 
+void PrintTo(const CleaningCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TextConstructor : public testing::TestWithParam<CleaningCase> {};
 
 TEST_P(TextConstructor, cleansDateAndText) {
@@ -223,6 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
         CleaningCase{"onlyFirstOfEachMarker",
                      "<FONT COLOR=\"9F0000\"><FONT COLOR=\"9F0000\">d</FONT><BR></FONT><BR>", "",
                      "<FONT COLOR=\"9F0000\">d</FONT><BR>", ""},
+        CleaningCase{"firstOfEachMarkerWhereTheLastDiffers",
+                     "<FONT COLOR=\"9F0000\">a<FONT COLOR=\"9F0000\">b</FONT><BR>c</FONT><BR>", "",
+                     "a<FONT COLOR=\"9F0000\">bc</FONT><BR>", ""},
+        CleaningCase{"closingMarkerMadeByRemovingTheOpening", "</FONT><FONT COLOR=\"9F0000\"><BR>",
+                     "", "", ""},
         CleaningCase{"markerCaseMatters", "<font color=\"9F0000\">d", "",
                      "<font color=\"9F0000\">d", ""},
         CleaningCase{"noMarkersNoTrimming", "  plain  ", "", "  plain  ", ""},

@@ -50,6 +50,20 @@ std::string RecordBytes(const std::string& text, std::uint32_t kind, std::uint32
     return out + U32(kind) + U32(0) + U32(0) + U32(id) + U32(owner) + U32(0);
 }
 
+// The three flags as stored: Done, Seen and Expanded.
+struct StoredFlags {
+    std::uint32_t done, seen, expanded;
+};
+
+// A record whose text block is given whole (length and bytes as stored), and whose flags hold
+// the values given.
+std::string RecordWith(const std::string& textBlock, std::uint32_t kind, std::uint32_t id,
+                       StoredFlags flags = {0, 0, 0}) {
+    const std::string empty = U32(1) + '\0';
+    return textBlock + empty + empty + U32(kind) + U32(flags.done) + U32(flags.seen) + U32(id) +
+           U32(0) + U32(flags.expanded);
+}
+
 class DataFile : public testing::Test {
 protected:
     TempDir dir;
@@ -233,6 +247,95 @@ TEST_F(DataFile, corruptLengthsStopTheLoadAtTheDamage) {
         EXPECT_EQ(book.First->Next->Next, nullptr);
     }
 }
+
+// Any stored flag other than 0 reads as true, and is written back as 1.
+struct FlagsCase {
+    const char* name;
+    StoredFlags stored;
+    bool done, seen, expanded;
+};
+
+void PrintTo(const FlagsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoredFlagValues : public DataFile, public testing::WithParamInterface<FlagsCase> {};
+
+TEST_P(StoredFlagValues, readAsTrueUnlessZero) {
+    const FlagsCase& c = GetParam();
+    const std::string quest = U32(3) + "Qt" + '\0';
+    WriteBytes(dat, RecordBytes("", 0, 0) + RecordWith(quest, qkQuest, 0x1F000001, c.stored));
+    GQuestLst book;
+    ASSERT_TRUE(book.LoadData(dat));
+    ASSERT_FALSE(book.LoadDamaged());
+    const GQuestRec* rec = book.First->Next;
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->Done, c.done);
+    EXPECT_EQ(rec->Seen, c.seen);
+    EXPECT_EQ(rec->Expanded, c.expanded);
+
+    ASSERT_TRUE(book.SaveData(dat));
+    const StoredFlags written{c.done ? 1u : 0u, c.seen ? 1u : 0u, c.expanded ? 1u : 0u};
+    EXPECT_EQ(ReadBytes(dat),
+              RecordBytes("", 0, 0) + RecordWith(quest, qkQuest, 0x1F000001, written));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredFlagValues,
+    testing::Values(
+        FlagsCase{"allZero", {0, 0, 0}, false, false, false},
+        FlagsCase{"allOne", {1, 1, 1}, true, true, true},
+        FlagsCase{"doneAllBitsSet", {0xFFFFFFFF, 0, 0}, true, false, false},
+        FlagsCase{"seenTwo", {0, 2, 0}, false, true, false},
+        FlagsCase{"expandedOnlyInTheSecondByte", {0, 0, 0x100}, false, false, true},
+        FlagsCase{"onlyTheHighestBit", {0x80000000, 0x80000000, 0x80000000}, true, true, true}),
+    [](const testing::TestParamInfo<FlagsCase>& row) { return std::string(row.param.name); });
+
+// A text block is read up to its first 0 byte and skipped whole: what follows that 0 inside
+// the block is not text, and the next field starts after the block's stated length.
+struct TextBlockCase {
+    const char* name;
+    std::string block; // length and bytes, as stored
+    std::string text;
+    bool damaged;
+};
+
+void PrintTo(const TextBlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextBlock : public DataFile, public testing::WithParamInterface<TextBlockCase> {};
+
+TEST_P(TextBlock, givesTheTextUpToItsFirstZero) {
+    const TextBlockCase& c = GetParam();
+    WriteBytes(dat, RecordBytes("", 0, 0) + RecordWith(c.block, qkGroup, 0x1F000001, {0, 1, 1}) +
+                        RecordBytes("after", qkGroup, 0x1F000002));
+    GQuestLst book;
+    ASSERT_TRUE(book.LoadData(dat));
+    EXPECT_EQ(book.LoadDamaged(), c.damaged);
+    if (c.damaged) {
+        EXPECT_EQ(book.RecordsLoaded(), 1u);
+        EXPECT_EQ(book.First->Next, nullptr);
+        return;
+    }
+    const std::vector<Stored> records = Records(book);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1], (Stored{c.text, "", "", qkGroup, false, true, true, 0x1F000001, 0}));
+    EXPECT_EQ(records[1].text.size(), c.text.size());
+    EXPECT_EQ(records[2], (Stored{"after", "", "", qkGroup, false, false, false, 0x1F000002, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextBlock,
+    testing::Values(TextBlockCase{"endsWithItsZero", U32(3) + std::string("ab\0", 3), "ab", false},
+                    TextBlockCase{"zeroBeforeItsEnd", U32(6) + std::string("ab\0cd\0", 6), "ab",
+                                  false},
+                    TextBlockCase{"zeroBeforeItsEndAndNoneAtIt", U32(5) + std::string("ab\0cd", 5),
+                                  "ab", false},
+                    TextBlockCase{"onlyAZero", U32(1) + std::string(1, '\0'), "", false},
+                    TextBlockCase{"zeroFirstOfMany", U32(4) + std::string("\0xyz", 4), "", false},
+                    TextBlockCase{"noZero", U32(2) + std::string("ab"), "", true}),
+    [](const testing::TestParamInfo<TextBlockCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DataFile, folderCountsAsDamaged) {
     std::filesystem::create_directory(dat);

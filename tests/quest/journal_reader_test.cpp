@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -201,6 +204,16 @@ TEST_F(Journal, entryNamedLikeAQuestIsStillAnEntry) {
     EXPECT_EQ(entry->Note, "found it");
 }
 
+// The date line loses the first of each marker, not the last, and its text keeps the markup
+// that is not one of the three marks.
+TEST_F(Journal, dateLineLosesTheFirstOfEachMarker) {
+    const std::string open = "<FONT COLOR=\"9F0000\">";
+    const std::string close = "</FONT><BR>";
+    Read(JournalOf({{"a" + open + "b" + close + "c", "<B>text</B> @#"}}));
+    EXPECT_EQ(Entries(book),
+              (std::vector<Entry>{{"a" + open + "bc" + close, "<B>text</B> ", qkFreeEntry}}));
+}
+
 TEST_F(Journal, entryWhoseTextIsOnlyMarkupIsNotTaken) {
     Read(JournalOf({{"d", "@#\x7F"}, {"d2", "real"}}));
     EXPECT_EQ(Entries(book), (std::vector<Entry>{{"d2", "real", qkFreeEntry}}));
@@ -223,14 +236,90 @@ TEST_F(Journal, missingFileRaisesTheErrorAfterMarkingAndChangesNothingElse) {
     EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(Journal, fileChangedWhileReadIsNotTaken) {
+// The game writing its journal while we read it, as a hook run between the read and the
+// check after it.
+struct ChangeCase {
+    const char* name;
+    std::function<void(const std::string& journal)> change;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChangedWhileRead : public Journal, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedWhileRead, isNotTaken) {
     GQuestRec* entry = Add(book, qkFreeEntry, "e");
     WriteBytes(journal, JournalOf({{"d", "new"}}));
-    SetTextFileReadHook([this] { WriteBytes(journal, JournalOf({{"d", "new"}, {"d", "newer"}})); });
+    SetTextFileReadHook([this] { GetParam().change(journal); });
     EXPECT_THROW(book.ReadJournal(journal), EFOpenError);
     EXPECT_EQ(Entries(book), (std::vector<Entry>{{"", "e", qkFreeEntry}}));
     EXPECT_FALSE(entry->Seen);
 }
+
+// Rewrites the file in place with other bytes of the same size, and moves its modification
+// time on by a second, so that even a clock of coarse steps tells the two apart.
+void RewriteAtTheSameSize(const std::string& journal) {
+    struct stat st {};
+    ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+    const std::string now = JournalOf({{"d", "old"}});
+    ASSERT_EQ(now.size(), static_cast<std::size_t>(st.st_size));
+    WriteBytes(journal, now);
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, journal.c_str(), times, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangedWhileRead,
+    testing::Values(ChangeCase{"grows",
+                               [](const std::string& journal) {
+                                   WriteBytes(journal, JournalOf({{"d", "new"}, {"d", "newer"}}));
+                               }},
+                    ChangeCase{"sameSizeNewModificationTime", RewriteAtTheSameSize}),
+    [](const testing::TestParamInfo<ChangeCase>& row) { return std::string(row.param.name); });
+
+// A re-read over a book that already holds entries: every third vanishes (every sixth of
+// them with a note, so the player is asked), the others are found again, one new comes. The
+// sizes sit on the read-ahead's strides, where an index one past the end would be taken.
+class ReadOverEntries : public Journal, public testing::WithParamInterface<int> {};
+
+TEST_P(ReadOverEntries, keepsWhatTheJournalHoldsInChainOrder) {
+    const int count = GetParam();
+    std::vector<std::pair<std::string, std::string>> journalEntries;
+    std::vector<Entry> expected;
+    int noted = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string text = "entry " + std::to_string(i);
+        GQuestRec* rec = Add(book, qkFreeEntry, text);
+        if (i % 3 == 0) {
+            if (i % 6 == 0) {
+                rec->Note = "note";
+                ++noted;
+            }
+            continue;
+        }
+        journalEntries.push_back({"d" + std::to_string(i), text});
+        expected.push_back({"", text, qkFreeEntry});
+    }
+    journalEntries.push_back({"today", "fresh"});
+    expected.push_back({"today", "fresh", qkFreeEntry});
+
+    Read(JournalOf(journalEntries));
+    EXPECT_EQ(Entries(book), expected);
+    EXPECT_EQ(asked, std::vector<std::string>{LosingWork(noted)});
+    for (const GQuestRec* r = book.First; r != nullptr; r = r->Next) {
+        EXPECT_TRUE(r->Seen) << r->Text;
+        if (r->Next != nullptr) {
+            EXPECT_EQ(r->Next->Prev, r);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadOverEntries, testing::Values(8, 16, 64),
+                         [](const testing::TestParamInfo<int>& row) {
+                             return "entries" + std::to_string(row.param);
+                         });
 
 TEST_F(Journal, emptyFileRemovesEveryEntryButKeepsGroupsAndQuests) {
     Add(book, qkGroup, "G");

@@ -7,6 +7,7 @@
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
 #include "quest/safe_file.h"
+#include "quest/save_faults/saved_books.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -34,35 +36,6 @@ namespace {
 
 const std::string kCannotCreate = Cp1251("Не могу создать файл для записи");
 const std::string kWriteFailed = Cp1251("Ошибка записи файла данных");
-
-// A book of a group, a quest and `entries` journal entries, each entry's text `textSize`
-// bytes long; `tag` makes the texts of one book differ from another's.
-std::unique_ptr<GQuestLst> MakeBook(int entries, std::size_t textSize, char tag) {
-    auto book = std::make_unique<GQuestLst>();
-    auto* group = new GQuestRec("", Cp1251("Группа ") + tag, qkGroup);
-    group->InsertNew(book->First, ++book->LastId);
-    auto* quest = new GQuestRec("", Cp1251("Квест ") + tag, qkQuest);
-    quest->InsertNew(book->First, ++book->LastId);
-    quest->AssignTo(group);
-    for (int i = 0; i < entries; ++i) {
-        std::string text = std::to_string(i) + tag;
-        text.resize(textSize, tag);
-        auto* entry = new GQuestRec("day " + std::to_string(i), text, qkFreeEntry);
-        entry->InsertNew(book->First, ++book->LastId);
-        if (i % 2 == 0) {
-            entry->AssignTo(quest);
-        }
-    }
-    return book;
-}
-
-std::string BytesOf(const GQuestLst& book) {
-    DataWriter out;
-    for (const GQuestRec* r = book.First; r != nullptr; r = r->Next) {
-        r->WriteTo(out);
-    }
-    return out.Bytes();
-}
 
 std::vector<std::string> FilesIn(const fs::path& dir) {
     std::vector<std::string> names;
@@ -316,6 +289,29 @@ TEST_F(SaveFaults, newFileKeepsThePermissionBits) {
     EXPECT_EQ(fs::status(dat).permissions(), fs::perms(0640));
     EXPECT_EQ(ReadBytes(dat), BytesOf(*newBook));
 }
+
+// A first save, with no old file to take the bits from, gives the new file what any new file
+// gets: 0666 less the umask.
+class FirstSaveMode : public SaveFaults, public testing::WithParamInterface<mode_t> {};
+
+TEST_P(FirstSaveMode, isTheDefaultLessTheUmask) {
+    const mode_t umask = GetParam();
+    const mode_t before = ::umask(umask);
+    const bool saved = newBook->SaveData(dat);
+    ::umask(before);
+    ASSERT_TRUE(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(dat.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~umask);
+    EXPECT_EQ(ReadBytes(dat), BytesOf(*newBook));
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, FirstSaveMode, testing::Values(022, 077, 002),
+                         [](const testing::TestParamInfo<mode_t>& row) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "umask%03o", row.param);
+                             return std::string(name);
+                         });
 
 // A folder named TOLVANE.DAT: loading it reports damage; the first save then moves the folder
 // aside as TOLVANE.DAT.bad, whole, and writes the book. Without that load the rename of the
