@@ -1,8 +1,8 @@
+#include "common/fifo_guard.h"
 #include "common/temp_dir.h"
 #include "common/without_file_override.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
-#include "forms_core/fifo_guard.h"
 #include "quest/quest_lst.h"
 
 #include <gtest/gtest.h>

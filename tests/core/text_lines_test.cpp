@@ -1,7 +1,7 @@
+#include "common/fifo_guard.h"
 #include "core/exceptions.h"
 #include "core/text_lines.h"
 #include "core/trim.h"
-#include "forms_core/fifo_guard.h"
 
 #include <gtest/gtest.h>
 
