@@ -148,9 +148,7 @@ int TTreeView::Count() const {
 }
 
 TTreeNode* TTreeView::TopItem(int index) const {
-    if (index < 0 || index >= Count()) {
-        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    }
+    CheckListIndex(index, Count());
     return top_[static_cast<std::size_t>(index)];
 }
 
