@@ -28,6 +28,10 @@ struct SplitCase {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LineSplitting : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(LineSplitting, givesTheLinesOfTheTable) {
