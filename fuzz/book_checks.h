@@ -3,6 +3,7 @@
 // What must hold of a quest book after any input, checked by every fuzz target. A violation
 // prints what failed and traps, so that the fuzzer keeps the input.
 
+#include "common/stored_record.h"
 #include "core/message_dlg.h"
 #include "quest/quest_lst.h"
 
@@ -142,24 +143,12 @@ inline void CheckInvariants(const GQuestLst& book, Ids ids = Ids::MustBeUnique) 
     }
 }
 
-// Every stored field of a record; Node and the links are not stored.
-struct StoredRecord {
-    std::string text, date, note;
-    int kind;
-    bool done, seen, expanded;
-    std::uint32_t id, ownerId;
-    bool operator==(const StoredRecord&) const = default;
-};
+using StoredRecord = ::StoredRecord;
 
 // The records after the head, in chain order. The head's fields are fixed by the invariants,
 // except Seen, which a reload does not bring back (the stored head is dropped).
 inline std::vector<StoredRecord> RecordsAfterHead(const GQuestLst& book) {
-    std::vector<StoredRecord> out;
-    for (const GQuestRec* r = book.First->Next; r != nullptr; r = r->Next) {
-        out.push_back(
-            {r->Text, r->Date, r->Note, r->Kind, r->Done, r->Seen, r->Expanded, r->Id, r->OwnerId});
-    }
-    return out;
+    return StoredRecords(book.First->Next);
 }
 
 // Saves the book and loads the file into a new book: the new book must hold every record

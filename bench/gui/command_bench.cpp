@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr ListFilter kShowAll = 2;
 constexpr const char* kNewName = "Замер";
 
 std::string Fault(bool holds, const char* what) {
@@ -309,9 +308,9 @@ void BM_DeleteQuestWithEntries(benchmark::State& state) {
             }
         }
         // The views as the filing commands would have left them.
-        FillEntryList(book, form.ListBox34, kShowAll);
+        FillEntryList(book, form.ListBox34, lfAllEntries);
         form.ListBox34Click(nullptr);
-        FillQuestTree(book, form.TreeView14, kShowAll);
+        FillQuestTree(book, form.TreeView14, lfAllQuests);
         return Fault(SelectInTree(form, quest), "cannot select the new quest");
     };
     steps.command = [&] { return Press(form.Button27, "Button27"); };
@@ -402,7 +401,7 @@ void BM_ReRead(benchmark::State& state) {
                          after.freeEntries == before.freeEntries &&
                          after.filedEntries == before.filedEntries &&
                          static_cast<std::size_t>(form.ListBox34->Count()) ==
-                             ExpectedListItems(book, kShowAll) &&
+                             ExpectedListItems(book, lfAllEntries) &&
                          form.ListBox34->ItemIndex() == 0 && form.TreeView14->Selected() == nullptr,
                      "the re-read of an unchanged journal changed the book or the views");
     };

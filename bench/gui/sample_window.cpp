@@ -111,11 +111,14 @@ Census CensusOf(const GQuestLst& book) {
 
 std::size_t ExpectedListItems(const GQuestLst& book, ListFilter filter) {
     const Census census = CensusOf(book);
-    return (filter != 1 ? census.freeEntries : 0) + (filter != 0 ? census.filedEntries : 0);
+    return (filter != lfFiledEntries ? census.freeEntries : 0) +
+           (filter != lfFreeEntries ? census.filedEntries : 0);
 }
 
 std::size_t ExpectedTreeNodes(const GQuestLst& book, ListFilter filter) {
-    const auto shows = [filter](bool done) { return done ? filter != 0 : filter != 1; };
+    const auto shows = [filter](bool done) {
+        return done ? filter != lfCurrentQuests : filter != lfCompletedQuests;
+    };
     std::size_t nodes = 0;
     for (const GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
         if (rec->Kind == qkGroup) {

@@ -25,8 +25,10 @@ void BM_StartUp(benchmark::State& state) {
         const GQuestLst& book = *form->Book();
         const bool whole =
             book.RecordsLoaded() == folder.records + 1 &&
-            static_cast<std::size_t>(form->ListBox34->Count()) == ExpectedListItems(book, 0) &&
-            TreeNodeCount(*form->TreeView14) == ExpectedTreeNodes(book, 0) && form->Visible();
+            static_cast<std::size_t>(form->ListBox34->Count()) ==
+                ExpectedListItems(book, lfFreeEntries) &&
+            TreeNodeCount(*form->TreeView14) == ExpectedTreeNodes(book, lfCurrentQuests) &&
+            form->Visible();
         form->Free();
         MainFrom = nullptr;
         QApplication::processEvents();

@@ -7,6 +7,8 @@
 #include "forms/group_box.h"
 #include "forms/label.h"
 
+#include <memory>
+
 TEditForm* EditForm = nullptr;
 
 namespace {
@@ -52,6 +54,14 @@ const char* CaptionOf(EditMode mode) {
     return "";
 }
 
+// The dialog lives for one call of EditQuestRec, and EditForm names it meanwhile.
+struct FreeEditForm {
+    void operator()(TEditForm* form) const {
+        form->Free();
+        EditForm = nullptr;
+    }
+};
+
 } // namespace
 
 TEditForm::TEditForm() {
@@ -92,7 +102,8 @@ void TEditForm::Memo1Change(TObject* /*Sender*/) {
 }
 
 int EditQuestRec(GQuestRec*& rec, EditMode mode) {
-    EditForm = new TEditForm;
+    const std::unique_ptr<TEditForm, FreeEditForm> dialog(new TEditForm);
+    EditForm = dialog.get();
     int result = mrCancel;
     if (mode <= emEditEntry) {
         const bool creating = mode == emNewGroup || mode == emNewQuest;
@@ -129,7 +140,5 @@ int EditQuestRec(GQuestRec*& rec, EditMode mode) {
             result = mrCancel;
         }
     }
-    EditForm->Free();
-    EditForm = nullptr;
     return result;
 }

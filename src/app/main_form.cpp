@@ -19,8 +19,8 @@ TMainFrom* MainFrom = nullptr;
 TMainFrom::TMainFrom() {
     CreateControls();
     Quests = new GQuestLst;
-    EntryFilter = 0;
-    QuestFilter = 0;
+    EntryFilter = lfFreeEntries;
+    QuestFilter = lfCurrentQuests;
     Quests->LoadData(DataFileName);
     if (Quests->LoadUnreadable()) {
         MessageDlg(Cp1251("Не могу прочитать файл данных TOLVANE.DAT: ") +

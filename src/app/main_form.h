@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/list_filter.h"
 #include "forms/form.h"
 #include "forms/image_list.h"
 #include "forms/tree_view.h"
@@ -93,8 +94,8 @@ public:
 
 private:
     std::unique_ptr<TImageList> images_; // owns ImageList
-    ListFilter EntryFilter = 0;
-    ListFilter QuestFilter = 0;
+    ListFilter EntryFilter = lfFreeEntries;
+    ListFilter QuestFilter = lfCurrentQuests;
     GQuestLst* Quests = nullptr;
 
     void CreateControls(); // the form description

@@ -63,27 +63,27 @@ void TMainFrom::RefreshAfterRecordsDied(int listIndex) {
 }
 
 void TMainFrom::Button11Click(TObject* /*Sender*/) {
-    SetQuestFilter(0);
+    SetQuestFilter(lfCurrentQuests);
 }
 
 void TMainFrom::Button12Click(TObject* /*Sender*/) {
-    SetQuestFilter(1);
+    SetQuestFilter(lfCompletedQuests);
 }
 
 void TMainFrom::Button13Click(TObject* /*Sender*/) {
-    SetQuestFilter(2);
+    SetQuestFilter(lfAllQuests);
 }
 
 void TMainFrom::Button31Click(TObject* /*Sender*/) {
-    SetEntryFilter(0);
+    SetEntryFilter(lfFreeEntries);
 }
 
 void TMainFrom::Button32Click(TObject* /*Sender*/) {
-    SetEntryFilter(1);
+    SetEntryFilter(lfFiledEntries);
 }
 
 void TMainFrom::Button33Click(TObject* /*Sender*/) {
-    SetEntryFilter(2);
+    SetEntryFilter(lfAllEntries);
 }
 
 void TMainFrom::Button21Click(TObject* /*Sender*/) {

@@ -19,7 +19,7 @@ void TMainFrom::FindCommand(TObject* /*Sender*/) {
 
 void TMainFrom::ShowRecord(GQuestRec* rec) {
     if (rec->Kind == qkFreeEntry) {
-        if (EntryFilter == 1) {
+        if (EntryFilter == lfFiledEntries) {
             Button33->Click(); // "Все", as the user would press it
         }
         for (int i = 0; i < ListBox34->Count(); ++i) {

@@ -21,7 +21,7 @@ enum TreeImage {
 };
 
 bool FilterShows(ListFilter filter, bool done) {
-    return done ? filter != 0 : filter != 1;
+    return done ? filter != lfCurrentQuests : filter != lfCompletedQuests;
 }
 
 TTreeNode* AddNode(TTreeView* tree, TTreeNode* parent, GQuestRec* rec, int image,
@@ -42,8 +42,8 @@ GQuestRec* RecordOf(const TTreeNode* node) {
 void FillEntryList(const GQuestLst& book, TListBox* list, ListFilter filter) {
     list->Clear();
     for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
-        if ((rec->Kind == qkFreeEntry && filter != 1) ||
-            (rec->Kind == qkFiledEntry && filter != 0)) {
+        if ((rec->Kind == qkFreeEntry && filter != lfFiledEntries) ||
+            (rec->Kind == qkFiledEntry && filter != lfFreeEntries)) {
             list->AddItem(rec->Text, rec);
         }
     }

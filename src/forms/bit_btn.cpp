@@ -1,10 +1,8 @@
 #include "forms/bit_btn.h"
 
 #include "core/message_dlg.h"
-#include "forms/dispatch.h"
 #include "forms/form.h"
 #include "forms/picture.h"
-#include "forms/qt_text.h"
 
 #include <QIcon>
 #include <QPushButton>
@@ -17,10 +15,8 @@ QPushButton* Button(QWidget* widget) {
 
 } // namespace
 
-TBitBtn::TBitBtn(TWinControl* parent) : TControl(parent, new QPushButton) {
-    Button(Widget())->setAutoDefault(true);
+TBitBtn::TBitBtn(TWinControl* parent) : TButton(parent) {
     Button(Widget())->setIconSize(QSize(16, 16));
-    QObject::connect(Button(Widget()), &QPushButton::clicked, Widget(), [this] { Click(); });
 }
 
 void TBitBtn::SetKind(TBitBtnKind kind) {
@@ -41,21 +37,8 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
     button->setDefault(kind == bkOK);
 }
 
-void TBitBtn::SetCaption(const std::string& caption) {
-    Button(Widget())->setText(ToQString(caption));
-}
-
-std::string TBitBtn::Caption() const {
-    return FromQString(Button(Widget())->text());
-}
-
-void TBitBtn::Click() {
-    if (!Enabled()) {
-        return;
-    }
-    const bool completed = Raise(OnClick, this);
-    // A handler that failed has not done what the button confirms.
-    if (!completed || kind_ == bkCustom) {
+void TBitBtn::Clicked() {
+    if (kind_ == bkCustom) {
         return;
     }
     if (TForm* form = Form()) {

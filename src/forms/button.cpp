@@ -31,5 +31,8 @@ void TButton::Click() {
     if (!Enabled()) {
         return;
     }
-    Raise(OnClick, this);
+    // A handler that failed has not done what the button confirms.
+    if (Raise(OnClick, this)) {
+        Clicked();
+    }
 }

@@ -11,4 +11,8 @@ public:
     std::string Caption() const;
     void Click(); // as a press by the user
     TNotifyEvent OnClick;
+
+protected:
+    // After a click whose OnClick completed.
+    virtual void Clicked() {}
 };

@@ -23,10 +23,6 @@ TControl::~TControl() {
     }
 }
 
-void TControl::SetName(const std::string& name) {
-    widget_->setObjectName(QString::fromLatin1(name.c_str()));
-}
-
 void TControl::SetBounds(int left, int top, int width, int height) {
     widget_->setGeometry(left, top, width, height);
 }

@@ -22,7 +22,6 @@ public:
     QWidget* Widget() const { return widget_; }
     TWinControl* Parent() const { return parent_; }
 
-    void SetName(const std::string& name);
     void SetBounds(int left, int top, int width, int height);
     int Left() const;
     int Top() const;

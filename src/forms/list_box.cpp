@@ -41,7 +41,7 @@ void* DataOf(const QListWidgetItem* item) {
 
 } // namespace
 
-TListBox::TListBox(TWinControl* parent) : TControl(parent, new ListWidget(this)) {
+TListBox::TListBox(TWinControl* parent) : TControl(parent, new ListWidget) {
     ListWidget* list = List();
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(false);
@@ -53,7 +53,6 @@ TListBox::TListBox(TWinControl* parent) : TControl(parent, new ListWidget(this))
 }
 
 TListBox::~TListBox() {
-    List()->Detach();
     List()->disconnect();
 }
 
@@ -104,19 +103,13 @@ void TListBox::SetItemIndex(int index) {
 }
 
 void* TListBox::Object(int index) const {
-    const QListWidgetItem* item = List()->item(index);
-    if (item == nullptr) {
-        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    }
-    return DataOf(item);
+    CheckListIndex(index, Count());
+    return DataOf(List()->item(index));
 }
 
 std::string TListBox::Item(int index) const {
-    const QListWidgetItem* item = List()->item(index);
-    if (item == nullptr) {
-        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    }
-    return FromQString(item->text());
+    CheckListIndex(index, Count());
+    return FromQString(List()->item(index)->text());
 }
 
 void TListBox::UserChanged() {

@@ -48,23 +48,11 @@ private:
     QPushButton* no_;
 };
 
-void ShowError(QMessageBox& box, const QString& caption, const QString& text) {
-    box.setTextFormat(Qt::PlainText);
-    box.setIcon(QMessageBox::Critical);
-    box.setWindowTitle(caption);
-    box.setText(text);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.exec();
-}
-
 } // namespace
 
 int ShowMessageBox(const std::string& text, TMsgDlgType type) {
     if (type == mtError) {
-        QMessageBox box;
-        ShowError(box, QStringLiteral("Error"), ToQString(text));
+        ShowErrorBox("Error", text);
         return mrOk;
     }
     ConfirmationBox box;
@@ -78,5 +66,12 @@ int ShowMessageBox(const std::string& text, TMsgDlgType type) {
 
 void ShowErrorBox(const std::string& caption, const std::string& message) {
     QMessageBox box;
-    ShowError(box, ToQString(caption), ToQString(message));
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(QMessageBox::Critical);
+    box.setWindowTitle(ToQString(caption));
+    box.setText(ToQString(message));
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
 }

@@ -14,7 +14,6 @@ public:
     void SetCaption(const std::string& caption);
     void SetFlat(bool flat);
     void SetGroupIndex(int index);
-    int GroupIndex() const { return groupIndex_; }
     void SetDown(bool down);
     bool Down() const;
     // numGlyphs 2: the left half is shown while enabled, the right half while disabled. The

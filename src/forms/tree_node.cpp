@@ -19,9 +19,7 @@ int TTreeNode::Count() const {
 }
 
 TTreeNode* TTreeNode::Item(int index) const {
-    if (index < 0 || index >= Count()) {
-        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    }
+    CheckListIndex(index, Count());
     return children_[static_cast<std::size_t>(index)];
 }
 

@@ -11,7 +11,7 @@
 #include <QHeaderView>
 
 TTreeView::TTreeView(TWinControl* parent)
-    : TControl(parent, new TreeWidget(this)), style_(new TreeStyle) {
+    : TControl(parent, new TreeWidget), style_(new TreeStyle) {
     TreeWidget* tree = Tree();
     tree->setStyle(style_);
     tree->setColumnCount(1);
@@ -28,12 +28,26 @@ TTreeView::TTreeView(TWinControl* parent)
                      [this](QTreeWidgetItem* item) { UserExpanded(item, true); });
     QObject::connect(tree, &QTreeWidget::itemCollapsed, tree,
                      [this](QTreeWidgetItem* item) { UserExpanded(item, false); });
+    ListenToWidget();
 }
 
 TTreeView::~TTreeView() {
     quiet_ = true;
     Tree()->disconnect();
-    Tree()->Detach();
+    // The widget outlives this object by a moment: it must report nothing more.
+    TreeWidget* tree = Tree();
+    tree->OnPress = nullptr;
+    tree->OnMove = nullptr;
+    tree->OnRelease = nullptr;
+    tree->OnKey = nullptr;
+    tree->OnFocusOut = nullptr;
+    tree->OnWindowDeactivate = nullptr;
+    if (dragging_) {
+        ReleaseDrag();
+    }
+    pressNode_ = nullptr;
+    pressed_ = false;
+    tree->ForgetItems();
     // The widget still uses the style until it is deleted, right after this.
     style_->deleteLater();
 }
@@ -100,7 +114,9 @@ void TTreeView::SetShowRoot(bool show) {
 void TTreeView::Clear() {
     // Qt reports the old current node going away; the records behind the nodes may be gone.
     quiet_ = true;
-    Tree()->ForgetNodes();
+    pressNode_ = nullptr;
+    pressed_ = false;
+    Tree()->ForgetItems();
     Tree()->clear();
     quiet_ = false;
     ++generation_;
@@ -132,9 +148,7 @@ int TTreeView::Count() const {
 }
 
 TTreeNode* TTreeView::TopItem(int index) const {
-    if (index < 0 || index >= Count()) {
-        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    }
+    CheckListIndex(index, Count());
     return top_[static_cast<std::size_t>(index)];
 }
 
@@ -187,10 +201,6 @@ TTreeNode* TTreeView::GetNodeAt(int x, int y) const {
         return nullptr;
     }
     return NodeOf(Tree()->itemFromIndex(index));
-}
-
-bool TTreeView::Dragging() const {
-    return Tree()->Dragging();
 }
 
 TTreeNode* TTreeView::DropTarget() const {

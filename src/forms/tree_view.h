@@ -54,7 +54,7 @@ public:
     // The node whose row holds the point (viewport coordinates), across the row's width.
     TTreeNode* GetNodeAt(int x, int y) const;
     TDragMode DragMode() const { return dragMode_; }
-    bool Dragging() const;
+    bool Dragging() const { return dragging_; }
     // The node highlighted as the place of a drop while a drag lasts, or nullptr.
     TTreeNode* DropTarget() const;
 
@@ -66,7 +66,6 @@ public:
 
 private:
     friend class TTreeNode;
-    friend class TreeWidget;
     TreeWidget* Tree() const;
     TTreeNode* NodeOf(const QTreeWidgetItem* item) const;
     // The icon of a node with these images, made once for each pair.
@@ -81,6 +80,20 @@ private:
     bool RaiseDragOver(QPoint pos, TDragState state); // Accept
     void RaiseEndDrag(bool dropped, QPoint pos);
 
+    // The tree's own drag of a node (automatic drag mode), from the widget's reports of the
+    // user's input.
+    void ListenToWidget();
+    void WidgetPressed(QTreeWidgetItem* item, QPoint pos);
+    bool WidgetMoved(QPoint pos, Qt::MouseButtons buttons);
+    bool WidgetReleased(QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons);
+    bool WidgetKey(int key);
+    QPoint CursorPos() const;
+    void StartDrag(QPoint pos);
+    void DragMove(QPoint pos);
+    void Drop(QPoint pos);
+    void EndDrag(bool dropped, QPoint pos);
+    void ReleaseDrag();
+
     TreeStyle* style_;
     TImageList* images_ = nullptr;
     std::map<std::pair<int, int>, QIcon> icons_;
@@ -92,4 +105,10 @@ private:
     std::vector<std::unique_ptr<TTreeNode>> nodes_;
     std::vector<TTreeNode*> top_;
     std::unordered_map<const QTreeWidgetItem*, TTreeNode*> byItem_;
+    bool pressed_ = false; // left button down on a node, no drag yet
+    QPoint pressPos_;
+    TTreeNode* pressNode_ = nullptr;
+    bool dragging_ = false;
+    bool inside_ = false;
+    bool swallowRelease_ = false; // the drag ended while the left button is still down
 };

@@ -3,22 +3,33 @@
 #include <QPoint>
 #include <QTreeWidget>
 
-class TTreeNode;
-class TTreeView;
+#include <functional>
 
-// The tree view's widget. It keeps focus from selecting anything, keeps clicks on the empty
-// area from clearing the selection, and runs the tree's own drag of a node (automatic drag
-// mode) with plain mouse tracking.
+// The tree view's widget. It keeps focus from selecting anything and keeps clicks on the
+// empty area from clearing the selection. It decides nothing about dragging a node: it
+// reports the user's input to the tree view, which tells it when a drag holds the mouse and
+// keyboard and which row to show as the drop target.
 class TreeWidget : public QTreeWidget {
 public:
-    explicit TreeWidget(TTreeView* owner) : owner_(owner) {}
+    // The left button went down on a node; the widget goes on to select it.
+    std::function<void(QTreeWidgetItem* item, QPoint pos)> OnPress;
+    // Each returns true when the tree view took the event, which the widget then leaves.
+    std::function<bool(QPoint pos, Qt::MouseButtons buttons)> OnMove;
+    std::function<bool(QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)> OnRelease;
+    std::function<bool(int key)> OnKey;
+    // The widget is losing the keyboard focus, or its window stopped being the active one.
+    std::function<void()> OnFocusOut, OnWindowDeactivate;
 
-    // The owner is going away: ends a drag without raising anything.
-    void Detach();
-    // The nodes are going away.
-    void ForgetNodes();
+    // While a drag lasts the widget holds the mouse and the keyboard, shows the drag cursor,
+    // and selects nothing itself.
+    void GrabForDrag();
+    void ReleaseDrag();
+    void ShowDropAllowed(bool allowed);
+    // Shows item as the place of the drop (nullptr: none).
+    void SetDropTarget(QTreeWidgetItem* item);
+    // The items are going away: the drop target is forgotten without a repaint.
+    void ForgetItems() { dropTarget_ = nullptr; }
 
-    bool Dragging() const { return dragging_; }
     QTreeWidgetItem* DropTarget() const { return dropTarget_; }
 
 protected:
@@ -36,20 +47,6 @@ protected:
                                                          const QEvent* event) const override;
 
 private:
-    bool AutomaticDrag() const;
-    void StartDrag(QPoint pos);
-    void DragMove(QPoint pos);
-    void Drop(QPoint pos);
-    void EndDrag(bool dropped, QPoint pos);
-    void ReleaseDrag();
-    void SetDropTarget(QTreeWidgetItem* item);
-
-    TTreeView* owner_;
-    bool pressed_ = false; // left button down on a node, no drag yet
-    QPoint pressPos_;
-    TTreeNode* pressNode_ = nullptr;
-    bool dragging_ = false;
-    bool inside_ = false;
-    bool swallowRelease_ = false; // the drag ended while the left button is still down
+    bool grabbed_ = false;
     QTreeWidgetItem* dropTarget_ = nullptr;
 };

@@ -93,7 +93,9 @@ void GQuestLst::ReadJournal(std::string name) {
             known->Seen = true;
             continue;
         }
-        auto* rec = new GQuestRec(std::string(date), text, qkFreeEntry);
+        // The text is clean already; the constructor cleans only the date.
+        auto* rec = new GQuestRec(std::string(date), std::string(), qkFreeEntry);
+        rec->Text = text;
         rec->InsertNew(last, TakeId());
         rec->Seen = true;
         last = rec;

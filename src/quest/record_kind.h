@@ -12,8 +12,5 @@ enum RecordKind : std::int8_t {
     qkFiledEntry = 4, // a journal entry filed under a quest; OwnerId is the quest's Id
 };
 
-// Which records a view shows: 0, 1 or 2 (each view gives them its own meaning).
-using ListFilter = std::uint8_t;
-
 // The Id counter of a new book; the first record created gets one above it.
 inline constexpr std::uint32_t kFirstLastId = 0x1F000000;

@@ -90,7 +90,7 @@ protected:
     std::string proposed;
 };
 
-TEST_F(Export, pageHoldsTheWholeBook_escaped_inChainOrder) {
+TEST_F(Export, pageHoldsTheWholeBookEscapedInChainOrder) {
     ExportTo(dir.File("TOLVANE.HTML"));
 
     EXPECT_EQ(proposed, (std::filesystem::current_path() / "TOLVANE.HTML").string());
@@ -128,7 +128,7 @@ TEST_F(Export, pageHoldsTheWholeBook_escaped_inChainOrder) {
     EXPECT_EQ(page.find("<link"), std::string::npos) << "the page must stand alone";
 }
 
-TEST_F(Export, replacesAnEarlierExport_andCancelWritesNothing) {
+TEST_F(Export, replacesAnEarlierExportAndCancelWritesNothing) {
     const std::string target = dir.File("TOLVANE.HTML");
     WriteBytes(target, "earlier export");
     ExportTo(target);
@@ -174,7 +174,7 @@ void PrintTo(const FailCase& c, std::ostream* os) {
 
 class ExportFails : public Export, public testing::WithParamInterface<FailCase> {};
 
-TEST_P(ExportFails, saysSo_andLeavesTheEarlierExport) {
+TEST_P(ExportFails, saysSoAndLeavesTheEarlierExport) {
     const std::string name = GetParam().name;
     const std::string folder = dir.File("export");
     std::filesystem::create_directory(folder);

@@ -95,7 +95,7 @@ void PrintTo(const ListedCase& c, std::ostream* os) {
 
 class FindLists : public Find, public testing::WithParamInterface<ListedCase> {};
 
-TEST_P(FindLists, everyRecordHoldingTheText_inAnyCase_inChainOrder) {
+TEST_P(FindLists, everyRecordHoldingTheTextInAnyCaseInChainOrder) {
     const ListedCase& c = GetParam();
     Lines rows;
     std::string found;
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListedCase{"noMatch", "дракон", {}}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(Find, listFollowsTheTyping_andEnterWithoutMatchKeepsTheDialog) {
+TEST_F(Find, listFollowsTheTypingAndEnterWithoutMatchKeepsTheDialog) {
     Lines afterOne, afterThree, afterMiss;
     bool stayedOpen = false;
     InFindDialog([&] {

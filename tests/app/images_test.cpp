@@ -38,7 +38,7 @@ QImage File(const QString& name, const char* suffix = "") {
 
 class PictureFileTest : public testing::TestWithParam<const char*> {};
 
-TEST_P(PictureFileTest, doubleDrawing_isTwiceTheSize_andNotTheSingleBlownUp) {
+TEST_P(PictureFileTest, doubleDrawingIsTwiceTheSizeAndNotTheSingleBlownUp) {
     const QString name = QString::fromLatin1(GetParam());
     const QImage single = Pixels(File(name));
     const QImage twice = Pixels(File(name, "@2x"));
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureFileTest,
                              return name;
                          });
 
-TEST_F(MainWindowTest, pictures_atDevicePixelRatio2_areTheDoubleDrawings) {
+TEST_F(MainWindowTest, picturesAtDevicePixelRatio2AreTheDoubleDrawings) {
     Start();
     const char* const tree[] = {
         "tree-group-open",      "tree-group",      "tree-quest-open", "tree-quest",

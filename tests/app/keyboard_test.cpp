@@ -509,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
                               &TMainFrom::Button24, Qt::Key_5, Qt::ControlModifier, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(Keys, collapsingTheBranchOverTheSelection_selectsTheClosedNode) {
+TEST_F(Keys, collapsingTheBranchOverTheSelectionSelectsTheClosedNode) {
     GQuestRec* quest = Record("Поиск");
     ClickNode(Record("Запись о поиске"));
     SelectInList("Свободная 1");

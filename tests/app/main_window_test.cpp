@@ -73,6 +73,10 @@ struct SelectionCase {
     Names enabled; // besides the ones always enabled
 };
 
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EnableRules : public MainWindowTest, public testing::WithParamInterface<SelectionCase> {};
 
 TEST_P(EnableRules, followTheSelectionsKinds) {

@@ -2,8 +2,8 @@
 // is no file to read gets the file-open error at once; neither is ever waited on.
 
 #include "box_answers.h"
+#include "common/fifo_guard.h"
 #include "common/without_file_override.h"
-#include "forms_core/fifo_guard.h"
 #include "main_window_fixture.h"
 
 #include "core/text_lines.h"

@@ -4,7 +4,7 @@
 //
 // usage: e2e_expected_data <data> <out> [<journal>]
 
-#include "forms/core/exceptions.h"
+#include "core/exceptions.h"
 #include "quest/quest_lst.h"
 
 #include <exception>

@@ -9,7 +9,7 @@
 namespace {
 
 // Without a handler Qt's chooser asks: it proposes the path, and its answer comes back.
-TEST(SaveFileDialogTest, withoutHandler_qtsChooserProposesThePath_andAnswers) {
+TEST(SaveFileDialogTest, withoutHandlerQtsChooserProposesThePathAndAnswers) {
     const QTemporaryDir dir;
     const std::string proposed = dir.filePath("TOLVANE.HTML").toStdString();
     for (const bool accept : {false, true}) {
@@ -28,7 +28,7 @@ TEST(SaveFileDialogTest, withoutHandler_qtsChooserProposesThePath_andAnswers) {
     }
 }
 
-TEST(SaveFileDialogTest, handler_answersInsteadOfTheChooser) {
+TEST(SaveFileDialogTest, handlerAnswersInsteadOfTheChooser) {
     SetSaveFileHandler([](const std::string& caption, const std::string& proposed,
                           const std::string& filter) { return caption + proposed + filter; });
     EXPECT_EQ(SaveFileDialog("a", "b", "c"), "abc");

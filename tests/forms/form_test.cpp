@@ -79,7 +79,7 @@ public:
     TForm* Dialog() const { return dialog.get(); }
 };
 
-TEST_P(ModalResultTest, showModal_returnsResultOfHowItEnded) {
+TEST_P(ModalResultTest, showModalReturnsResultOfHowItEnded) {
     EXPECT_EQ(RunModal([this] { GetParam().end(*this); }), GetParam().result);
     EXPECT_FALSE(dialog->Visible());
     EXPECT_EQ(okClicks, GetParam().result == mrOk ? 1 : 0);
@@ -116,7 +116,7 @@ std::string ModalName(const ::testing::TestParamInfo<ModalCase>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, ModalResultTest, ::testing::ValuesIn(kModalCases), ModalName);
 
-TEST_F(DialogTest, disabledOk_ignoresEnterAndClicks) {
+TEST_F(DialogTest, disabledOkIgnoresEnterAndClicks) {
     ok->SetEnabled(false);
     const int result = RunModal([this] {
         QTest::keyClick(edit->Widget(), Qt::Key_Return);
@@ -129,7 +129,7 @@ TEST_F(DialogTest, disabledOk_ignoresEnterAndClicks) {
     EXPECT_EQ(okClicks, 0);
 }
 
-TEST_F(DialogTest, enterInMemo_breaksLine_andFocusedButtonTakesEnter) {
+TEST_F(DialogTest, enterInMemoBreaksLineAndFocusedButtonTakesEnter) {
     auto* plain = new TButton(dialog.get());
     plain->SetBounds(210, 160, 80, 25);
     int plainClicks = 0;
@@ -151,7 +151,7 @@ TEST_F(DialogTest, enterInMemo_breaksLine_andFocusedButtonTakesEnter) {
     EXPECT_EQ(plainClicks, 1);
 }
 
-TEST_F(DialogTest, otherWindows_takeNoInputWhileModal) {
+TEST_F(DialogTest, otherWindowsTakeNoInputWhileModal) {
     TForm main;
     main.SetClientSize(200, 100);
     auto* button = new TButton(&main);
@@ -171,7 +171,7 @@ TEST_F(DialogTest, otherWindows_takeNoInputWhileModal) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST(FormTest, close_raisesOnClose_andCaNoneKeepsItOpen) {
+TEST(FormTest, closeRaisesOnCloseAndCaNoneKeepsItOpen) {
     TForm form;
     std::vector<TCloseAction> seen;
     TCloseAction answer = caNone;
@@ -199,9 +199,13 @@ struct BorderCase {
     Qt::WindowFlags absent;
 };
 
+void PrintTo(const BorderCase& c, std::ostream* os) {
+    *os << (c.style == bsToolWindow ? "toolWindow" : "single");
+}
+
 class BorderTest : public ::testing::TestWithParam<BorderCase> {};
 
-TEST_P(BorderTest, borderStyle_setsWindowKindAndButtons_andSizeIsFixed) {
+TEST_P(BorderTest, borderStyleSetsWindowKindAndButtonsAndSizeIsFixed) {
     const BorderCase c = GetParam();
     TForm form;
     form.SetBorderStyle(c.style, c.icons);
@@ -242,7 +246,7 @@ public:
     static inline std::string textAtDestroy;
 };
 
-TEST(ApplicationTest, run_endsOnceMainFormHasClosed_thenFreesIt) {
+TEST(ApplicationTest, runEndsOnceMainFormHasClosedThenFreesIt) {
     RunForm* form = nullptr;
     Application->CreateForm(form);
     ASSERT_EQ(Application->MainForm(), form);

@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(LayoutTest, tabOrder_runsThroughContainersAsGiven_andActiveControlHasFocus) {
+TEST(LayoutTest, tabOrderRunsThroughContainersAsGivenAndActiveControlHasFocus) {
     TForm form;
     form.SetClientSize(300, 200);
     auto* right = new TGroupBox(&form);
@@ -50,7 +50,7 @@ TEST(LayoutTest, tabOrder_runsThroughContainersAsGiven_andActiveControlHasFocus)
     EXPECT_EQ(visited, (std::vector<TEdit*>{edits[1], edits[0], edits[3], edits[2]}));
 }
 
-TEST(LayoutTest, hints_showOnlyWhereFormShowsHints) {
+TEST(LayoutTest, hintsShowOnlyWhereFormShowsHints) {
     TForm form;
     auto* early = new TButton(&form);
     early->SetHint("early");
@@ -79,7 +79,7 @@ bool Red(QRgb p) {
     return qRed(p) > 150 && qGreen(p) < 60 && qBlue(p) < 60;
 }
 
-TEST(LayoutTest, bitBtnKinds_showCheckAndCross_greyedWhileDisabled) {
+TEST(LayoutTest, bitBtnKindsShowCheckAndCrossGreyedWhileDisabled) {
     TForm form;
     form.SetClientSize(200, 60);
     auto* ok = new TBitBtn(&form);

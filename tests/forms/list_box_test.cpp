@@ -39,7 +39,7 @@ protected:
     std::vector<int> clicks;
 };
 
-TEST_F(ListBoxTest, userChangesSelection_byMouseAndKeyboard_raisesClick) {
+TEST_F(ListBoxTest, userChangesSelectionByMouseAndKeyboardRaisesClick) {
     QTest::mouseClick(Widget()->viewport(), Qt::LeftButton, {}, Row(1));
     QTest::mouseClick(Widget()->viewport(), Qt::LeftButton, {}, Row(1));
     QTest::keyClick(Widget(), Qt::Key_Down);
@@ -52,14 +52,14 @@ TEST_F(ListBoxTest, userChangesSelection_byMouseAndKeyboard_raisesClick) {
     EXPECT_EQ(list->Item(2), "item 2");
 }
 
-TEST_F(ListBoxTest, clickBelowItems_changesNothing) {
+TEST_F(ListBoxTest, clickBelowItemsChangesNothing) {
     list->SetItemIndex(2);
     QTest::mouseClick(Widget()->viewport(), Qt::LeftButton, {}, QPoint(20, 180));
     EXPECT_EQ(list->ItemIndex(), 2);
     EXPECT_TRUE(clicks.empty());
 }
 
-TEST_F(ListBoxTest, programSelectingAndClearing_raisesNothing) {
+TEST_F(ListBoxTest, programSelectingAndClearingRaisesNothing) {
     list->SetItemIndex(1);
     EXPECT_EQ(list->ItemIndex(), 1);
     for (const int index : {-1, 3, 100}) {
@@ -76,7 +76,7 @@ TEST_F(ListBoxTest, programSelectingAndClearing_raisesNothing) {
     EXPECT_TRUE(clicks.empty());
 }
 
-TEST_F(ListBoxTest, focus_selectsNothing_andDownThenSelectsFirst) {
+TEST_F(ListBoxTest, focusSelectsNothingAndDownThenSelectsFirst) {
     list->SetFocus();
     QCoreApplication::processEvents();
     ASSERT_TRUE(Widget()->hasFocus());
@@ -86,7 +86,7 @@ TEST_F(ListBoxTest, focus_selectsNothing_andDownThenSelectsFirst) {
     EXPECT_EQ(clicks, std::vector<int>{0});
 }
 
-TEST_F(ListBoxTest, indexOutOfRange_isReportedAsError) {
+TEST_F(ListBoxTest, indexOutOfRangeIsReportedAsError) {
     EXPECT_THROW(list->Object(3), std::exception);
     EXPECT_THROW(list->Item(-1), std::exception);
 }

@@ -62,11 +62,11 @@ QPixmap Glyph(int width, int height, QRgb background, QRgb left, QRgb right) {
     return QPixmap::fromImage(image);
 }
 
-TEST(PictureTest, screen_hasTheScaleFactorOfTheRun) {
+TEST(PictureTest, screenHasTheScaleFactorOfTheRun) {
     EXPECT_EQ(qApp->devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
 }
 
-TEST(PictureTest, doubleOfAnotherSize_isLeftOut) {
+TEST(PictureTest, doubleOfAnotherSizeIsLeftOut) {
     const TPicture wrong(Glyph(32, 16, olive, red, blue), Glyph(48, 32, olive, red, blue));
     EXPECT_TRUE(wrong.Double().isNull());
     const TPicture right(Glyph(32, 16, olive, red, blue), Glyph(64, 32, olive, red, blue));
@@ -75,7 +75,7 @@ TEST(PictureTest, doubleOfAnotherSize_isLeftOut) {
     EXPECT_EQ(PictureOf(right).Double().cacheKey(), right.Double().cacheKey());
 }
 
-TEST(PictureTest, speedButtonGlyph_showsTheScreensDrawing_enabledAndDisabled) {
+TEST(PictureTest, speedButtonGlyphShowsTheScreensDrawingEnabledAndDisabled) {
     TForm form;
     form.SetClientSize(100, 50);
     auto* button = new TSpeedButton(&form);
@@ -104,7 +104,7 @@ TEST(PictureTest, speedButtonGlyph_showsTheScreensDrawing_enabledAndDisabled) {
     EXPECT_EQ(Count(enabled, olive) + Count(disabled, olive), 0);
 }
 
-TEST_F(TreeFixture, nodeImage_isTheScreensDrawing) {
+TEST_F(TreeFixture, nodeImageIsTheScreensDrawing) {
     QImage single(16, 16, QImage::Format_RGB32);
     single.fill(red);
     QImage twice(32, 32, QImage::Format_RGB32);
@@ -123,7 +123,7 @@ TEST_F(TreeFixture, nodeImage_isTheScreensDrawing) {
 class BitButtonGlyphTest : public ::testing::TestWithParam<std::pair<TBitBtnKind, const char*>> {};
 
 // The glyph's one colour shows exactly as many pixels as the screen's drawing holds.
-TEST_P(BitButtonGlyphTest, glyph_isTheScreensDrawing) {
+TEST_P(BitButtonGlyphTest, glyphIsTheScreensDrawing) {
     const auto [kind, name] = GetParam();
     const QString file = QStringLiteral(":/forms/images/") + QString::fromLatin1(name);
     const TPicture picture = LoadPicture(file + QStringLiteral(".xpm"));

@@ -54,7 +54,7 @@ protected:
     int clicks = 0;
 };
 
-TEST_F(ShortCutTest, keyClicksTheButton_onlyWhileEnabled_andNamesItInTheHint) {
+TEST_F(ShortCutTest, keyClicksTheButtonOnlyWhileEnabledAndNamesItInTheHint) {
     SetShortCut(button, "Save", "Ctrl+S");
     leftEdit->SetFocus();
     Press(Qt::Key_S, Qt::ControlModifier);
@@ -66,7 +66,7 @@ TEST_F(ShortCutTest, keyClicksTheButton_onlyWhileEnabled_andNamesItInTheHint) {
     EXPECT_TRUE(leftEdit->Focused()); // the key moves no focus
 }
 
-TEST_F(ShortCutTest, keyWithFocusControl_actsOnlyWithTheFocusInside) {
+TEST_F(ShortCutTest, keyWithFocusControlActsOnlyWithTheFocusInside) {
     SetShortCut(button, "Save", "F2", left);
     rightEdit->SetFocus();
     Press(Qt::Key_F2);
@@ -76,7 +76,7 @@ TEST_F(ShortCutTest, keyWithFocusControl_actsOnlyWithTheFocusInside) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(ShortCutTest, speedButtonKey_pressesItDown) {
+TEST_F(ShortCutTest, speedButtonKeyPressesItDown) {
     auto* first = new TSpeedButton(form.get());
     first->SetGroupIndex(1);
     first->SetDown(true);
@@ -93,7 +93,7 @@ TEST_F(ShortCutTest, speedButtonKey_pressesItDown) {
     EXPECT_FALSE(first->Down());
 }
 
-TEST_F(ShortCutTest, formKeys_runTheirCommand_butNotUnderAModalWindow) {
+TEST_F(ShortCutTest, formKeysRunTheirCommandButNotUnderAModalWindow) {
     int runs = 0;
     AddShortCut(form.get(), "Ctrl+F", [&runs](TObject*) { ++runs; });
     SetShortCut(button, "Save", "Ctrl+S");

@@ -55,7 +55,7 @@ protected:
     std::vector<TSpeedButton*> clicks;
 };
 
-TEST_F(SpeedButtonTest, groupActsAsRadioButtons_inItsParentOnly) {
+TEST_F(SpeedButtonTest, groupActsAsRadioButtonsInItsParentOnly) {
     QTest::mouseClick(group[1]->Widget(), Qt::LeftButton);
     EXPECT_EQ(GroupDown(), (std::vector<bool>{false, true, false}));
     QTest::mouseClick(group[1]->Widget(), Qt::LeftButton);
@@ -68,7 +68,7 @@ TEST_F(SpeedButtonTest, groupActsAsRadioButtons_inItsParentOnly) {
     EXPECT_TRUE(elsewhere->Down());
 }
 
-TEST_F(SpeedButtonTest, setDown_raisesNothing_andKeepsOneDown) {
+TEST_F(SpeedButtonTest, setDownRaisesNothingAndKeepsOneDown) {
     group[2]->SetDown(true);
     EXPECT_EQ(GroupDown(), (std::vector<bool>{false, false, true}));
     EXPECT_TRUE(clicks.empty());
@@ -84,7 +84,7 @@ int Count(const QImage& image, QRgb colour) {
     return n;
 }
 
-TEST_F(SpeedButtonTest, glyph_showsLeftHalfEnabled_rightHalfDisabled_withoutBackground) {
+TEST_F(SpeedButtonTest, glyphShowsLeftHalfEnabledRightHalfDisabledWithoutBackground) {
     const QRgb olive = qRgb(128, 128, 0);
     const QRgb red = qRgb(255, 0, 0);
     const QRgb blue = qRgb(0, 0, 255);
@@ -109,7 +109,7 @@ TEST_F(SpeedButtonTest, glyph_showsLeftHalfEnabled_rightHalfDisabled_withoutBack
     EXPECT_EQ(Count(enabled, olive) + Count(disabled, olive), 0);
 }
 
-TEST_F(SpeedButtonTest, disabled_ignoresClicks) {
+TEST_F(SpeedButtonTest, disabledIgnoresClicks) {
     group[1]->SetEnabled(false);
     QTest::mouseClick(group[1]->Widget(), Qt::LeftButton);
     EXPECT_TRUE(clicks.empty());

@@ -67,13 +67,13 @@ protected:
     Field field;
 };
 
-TEST_P(TextFieldTest, everyByte_roundTrips) {
+TEST_P(TextFieldTest, everyByteRoundTrips) {
     const std::string bytes = WithoutLineBreaks(AllBytes());
     field.set(bytes);
     EXPECT_EQ(field.get(), bytes);
 }
 
-TEST_P(TextFieldTest, cyrillicShows_andTypedCharacterOutsideCodePage_becomesQuestionMark) {
+TEST_P(TextFieldTest, cyrillicShowsAndTypedCharacterOutsideCodePageBecomesQuestionMark) {
     field.set(Cp1251("Квест"));
     EXPECT_TRUE(field.widget->property("plainText").toString() == QString::fromUtf8("Квест") ||
                 field.widget->property("text").toString() == QString::fromUtf8("Квест"));
@@ -83,7 +83,7 @@ TEST_P(TextFieldTest, cyrillicShows_andTypedCharacterOutsideCodePage_becomesQues
     EXPECT_EQ(field.get(), Cp1251("Ж€") + "??");
 }
 
-TEST_P(TextFieldTest, readOnly_cannotBeChangedByUser) {
+TEST_P(TextFieldTest, readOnlyCannotBeChangedByUser) {
     field.set("kept");
     field.setReadOnly(true);
     field.widget->setFocus();
@@ -118,7 +118,7 @@ std::string FieldName(const ::testing::TestParamInfo<FieldCase>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, TextFieldTest, ::testing::ValuesIn(kFields), FieldName);
 
-TEST(MemoTest, lineBreaks_readBackAsCrLf) {
+TEST(MemoTest, lineBreaksReadBackAsCrLf) {
     TForm form;
     auto* memo = new TMemo(&form);
     memo->SetText("a\r\nb\rc\nd\n\r\n");
@@ -130,7 +130,7 @@ TEST(MemoTest, lineBreaks_readBackAsCrLf) {
     EXPECT_EQ(memo->Text(), expected);
 }
 
-TEST(MemoTest, onChange_followsEveryChange_typedOrSet) {
+TEST(MemoTest, onChangeFollowsEveryChangeTypedOrSet) {
     TForm form;
     auto* memo = new TMemo(&form);
     int changes = 0;
@@ -143,7 +143,7 @@ TEST(MemoTest, onChange_followsEveryChange_typedOrSet) {
     EXPECT_EQ(memo->Text(), "abone"); // the caret starts at the beginning
 }
 
-TEST(MemoTest, wrapsLongLines_withoutChangingText) {
+TEST(MemoTest, wrapsLongLinesWithoutChangingText) {
     TForm form;
     form.SetClientSize(200, 200);
     auto* memo = new TMemo(&form);
@@ -156,7 +156,7 @@ TEST(MemoTest, wrapsLongLines_withoutChangingText) {
     EXPECT_EQ(memo->Text(), words);
 }
 
-TEST(CaptionTest, captions_roundTripCyrillic) {
+TEST(CaptionTest, captionsRoundTripCyrillic) {
     TForm form;
     form.SetCaption(Cp1251(" Редактирование квеста"));
     auto* label = new TLabel(&form);
@@ -169,7 +169,7 @@ TEST(CaptionTest, captions_roundTripCyrillic) {
     EXPECT_EQ(button->Caption(), Cp1251("Сохранить"));
 }
 
-TEST(FontTest, everyControl_usesCondensedElevenPixelFont) {
+TEST(FontTest, everyControlUsesCondensedElevenPixelFont) {
     TForm form;
     auto* box = new TGroupBox(&form);
     auto* label = new TLabel(box);

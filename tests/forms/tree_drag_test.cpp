@@ -65,7 +65,7 @@ public:
     TTreeNode* c = nullptr;
 };
 
-TEST_F(TreeDragFixture, moveShortOfDistance_startsNoDrag) {
+TEST_F(TreeDragFixture, moveShortOfDistanceStartsNoDrag) {
     const QPoint start = RowPoint(a);
     Press(start);
     MoveHeld(start + QPoint(QApplication::startDragDistance() - 1, 0));
@@ -76,7 +76,7 @@ TEST_F(TreeDragFixture, moveShortOfDistance_startsNoDrag) {
     Release(RowPoint(b));
 }
 
-TEST_F(TreeDragFixture, drag_selectsItsNode_raisesDragOverOnMoves_andShowsCursor) {
+TEST_F(TreeDragFixture, dragSelectsItsNodeRaisesDragOverOnMovesAndShowsCursor) {
     StartDragOfA();
     ASSERT_TRUE(tree->Dragging());
     EXPECT_EQ(log, (Log{"change a", "over a"}));
@@ -111,7 +111,7 @@ void PrintTo(const EndCase& c, std::ostream* os) {
 
 class TreeDragEndTest : public TreeDragFixture, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(TreeDragEndTest, drag_endsOnce_withDropOnlyWhereAccepted) {
+TEST_P(TreeDragEndTest, dragEndsOnceWithDropOnlyWhereAccepted) {
     StartDragOfA();
     MoveHeld(RowPoint(b));
     log.clear();
@@ -167,7 +167,7 @@ std::string EndName(const ::testing::TestParamInfo<EndCase>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, TreeDragEndTest, ::testing::ValuesIn(kEndings), EndName);
 
-TEST_F(TreeDragFixture, manualMode_startsNoDrag) {
+TEST_F(TreeDragFixture, manualModeStartsNoDrag) {
     tree->SetDragMode(dmManual);
     StartDragOfA();
     MoveHeld(RowPoint(b));

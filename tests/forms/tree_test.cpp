@@ -28,6 +28,10 @@ struct ExpandCase {
     const char* event;
 };
 
+void PrintTo(const ExpandCase& c, std::ostream* os) {
+    *os << (c.openBefore ? "open" : "closed") << (c.open ? "ToOpen" : "ToClosed");
+}
+
 class TreeExpandTest : public TreeFixture, public ::testing::WithParamInterface<ExpandCase> {};
 
 TEST_P(TreeExpandTest, setExpanded_raisesEventFirstEvenWithoutChange) {

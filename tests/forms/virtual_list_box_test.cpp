@@ -40,7 +40,7 @@ protected:
     std::vector<int> doubleClicks;
 };
 
-TEST_F(VirtualListBoxTest, rowsComeFromOnData_andCountReplacesThemAll) {
+TEST_F(VirtualListBoxTest, rowsComeFromOnDataAndCountReplacesThemAll) {
     const QAbstractItemModel* model = View()->model();
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->data(model->index(2, 0)).toString(), "row 2");
@@ -55,7 +55,7 @@ TEST_F(VirtualListBoxTest, rowsComeFromOnData_andCountReplacesThemAll) {
     EXPECT_TRUE(clicks.empty()); // the program's changes raise nothing
 }
 
-TEST_F(VirtualListBoxTest, userSelects_raisesClick_andDoubleClickOnRowsOnly) {
+TEST_F(VirtualListBoxTest, userSelectsRaisesClickAndDoubleClickOnRowsOnly) {
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, Row(1));
     QTest::keyClick(View(), Qt::Key_Down);
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::ControlModifier, Row(2));

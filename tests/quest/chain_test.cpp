@@ -126,6 +126,28 @@ struct AssignCase {
     std::uint32_t ownerAfter; // 1: target's Id, 2: target's OwnerId, else the value itself
 };
 
+const char* KindName(RecordKind kind) {
+    switch (kind) {
+    case qkHead:
+        return "head";
+    case qkFreeEntry:
+        return "freeEntry";
+    case qkGroup:
+        return "group";
+    case qkQuest:
+        return "quest";
+    case qkFiledEntry:
+        return "filedEntry";
+    }
+    return "unknownKind";
+}
+
+void PrintTo(const AssignCase& c, std::ostream* os) {
+    std::string target = KindName(c.targetKind);
+    target[0] = static_cast<char>(target[0] - 'a' + 'A');
+    *os << KindName(c.kind) << "Onto" << target;
+}
+
 class AssignTo : public testing::TestWithParam<AssignCase> {};
 
 TEST_P(AssignTo, followsTheFilingTable) {

@@ -1,8 +1,9 @@
+#include "common/fifo_guard.h"
+#include "common/stored_record.h"
 #include "common/temp_dir.h"
 #include "common/without_file_override.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
-#include "forms_core/fifo_guard.h"
 #include "quest/quest_lst.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +18,11 @@
 
 namespace {
 
-// Every stored field of every record, in chain order, head included.
-struct Stored {
-    std::string text, date, note;
-    int kind;
-    bool done, seen, expanded;
-    std::uint32_t id, ownerId;
-    bool operator==(const Stored&) const = default;
-};
+using Stored = StoredRecord;
 
+// Every stored field of every record, in chain order, head included.
 std::vector<Stored> Records(const GQuestLst& book) {
-    std::vector<Stored> out;
-    for (const GQuestRec* r = book.First; r != nullptr; r = r->Next) {
-        out.push_back(
-            {r->Text, r->Date, r->Note, r->Kind, r->Done, r->Seen, r->Expanded, r->Id, r->OwnerId});
-    }
-    return out;
+    return StoredRecords(book.First);
 }
 
 std::string U32(std::uint32_t v) {

@@ -10,6 +10,15 @@ public:
     explicit Exception(const std::string& message);
 };
 
+// Raised for an index outside a list: "List index out of bounds (<index>)".
+class EListError : public Exception {
+public:
+    explicit EListError(int index);
+};
+
+// Throws EListError unless 0 <= index < count.
+void CheckListIndex(int index, int count);
+
 // Raised when a file cannot be opened for reading: "Cannot open file <name>".
 class EFOpenError : public Exception {
 public:

@@ -1,7 +1,7 @@
+#include "common/fifo_guard.h"
 #include "core/exceptions.h"
 #include "core/text_lines.h"
 #include "core/trim.h"
-#include "forms_core/fifo_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,10 @@ struct SplitCase {
     std::string bytes;
     std::vector<std::string> lines;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineSplitting : public testing::TestWithParam<SplitCase> {};
 
