@@ -15,7 +15,6 @@ note to any record, mark quests completed, and reorder them by drag and drop.
 .
 Its window is in Russian; the journal and everything it stores are
 Windows-1251 text.]=])
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
