@@ -6,13 +6,15 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mode="${1:-run}"
 
-# What building and running needs; the test run needs a little more.
+# What building and running the program needs; the tests and benchmarks need more.
 # qt6-wayland lets the program run on a Wayland-only desktop.
-run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
-    libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra qt6-wayland)
-# A real window manager (openbox) and a headless Wayland compositor (weston) for the desktop tests.
-test_packages=(clang libclang-rt-14-dev xvfb xdotool xauth x11-utils openbox weston
-    desktop-file-utils qt6ct)
+run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+    fonts-dejavu-core fonts-dejavu-extra qt6-wayland)
+# A real window manager (openbox) and a headless Wayland compositor (weston) for the desktop
+# tests; the validators and what makes and checks the Debian package.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
+    xvfb xdotool xauth x11-utils openbox weston qt6ct desktop-file-utils appstream
+    dpkg-dev file lintian)
 
 install_missing() {
     local missing=() p
@@ -38,7 +40,7 @@ build() { # build-dir, cmake options...
 case "$mode" in
 run)
     install_missing "${run_packages[@]}"
-    build "$here/build" -DCMAKE_BUILD_TYPE=Release
+    build "$here/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVANE_BENCH=OFF
     # In the folder the command was run from, or the game's folder given after "run".
     exec "$here/build/src/app/tolvane" "${@:2}"
     ;;
@@ -46,6 +48,11 @@ test)
     install_missing "${run_packages[@]}" "${test_packages[@]}"
     build "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_WERROR=ON
     ctest --test-dir "$here/build-test" --output-on-failure --parallel "$(nproc)"
+
+    # The whole suite built by clang as well, whose warnings are not all gcc's.
+    build "$here/build-clang" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DTOLVANE_WERROR=ON
+    ctest --test-dir "$here/build-clang" --output-on-failure --parallel "$(nproc)"
 
     # The whole suite again under AddressSanitizer and UBSan: any error or leak fails a test.
     # Only leaks inside system libraries are suppressed (tests/lsan.supp says which and why).

@@ -8,6 +8,7 @@
 #include "forms/qt_text.h"
 
 #include <QDir>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <cstdio>
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     application = std::make_unique<TApplication>(argc, argv);
     try {
         Application->SetTitle("Tolvane");
+        QGuiApplication::setDesktopFileName(QStringLiteral(TOLVANE_APP_ID));
         if (!line.place) {
             folder = FolderWithoutPlace(); // empty: the working folder stays
         }

@@ -263,7 +263,7 @@ TEST_F(TreeFixture, clearAndRefill_raisesNothing_andFocusSelectsNothing) {
     ShowForm();
     tree->SetSelected(Add(nullptr, "old"));
     log.clear();
-    tree->OnChange = [this](TObject*, TTreeNode* node) {
+    tree->OnChange = [](TObject*, TTreeNode* node) {
         // The records behind the old nodes may be gone: no event may carry one.
         ADD_FAILURE() << "change " << Name(node);
     };

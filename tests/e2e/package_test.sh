@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The Debian package as `cpack -G DEB` makes it from the build folder: lintian finds no error
+# or warning in it, its dependencies come from the libraries the program links (and never
+# from Qt's test library) plus the fonts, and it holds the program with its launcher,
+# AppStream entry, manual page and every icon at its size.
+#
+# usage: package_test.sh <cpack> <build dir> <application id>
+#
+# Exit status: 0 passed, 1 failed, 77 skipped (a packaging tool missing, outside CI).
+
+set -u -o pipefail
+
+if [[ $# -ne 3 ]]; then
+    echo "usage: $0 <cpack> <build dir> <application id>" >&2
+    exit 2
+fi
+readonly cpack_cmd=$1 build_dir=$2 app_id=$3
+
+for tool in lintian dpkg-shlibdeps file appstreamcli; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "package: $tool is not installed" >&2
+        [[ ${CI:-} == true ]] && exit 1
+        exit 77
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-package-XXXXXX") || exit 1
+readonly work
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "package: FAIL: $*" >&2
+    exit 1
+}
+
+check_failed() {
+    echo "package: FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Made in a folder of its own, so that the build folder's own packages are left alone.
+"$cpack_cmd" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
+    {
+        cat "$work/cpack.log" >&2
+        fail "cpack could not make the package"
+    }
+shopt -s nullglob
+debs=("$work"/*.deb)
+[[ ${#debs[@]} -eq 1 ]] || fail "cpack made ${#debs[@]} packages, wanted one"
+readonly deb=${debs[0]}
+echo "package: ${deb##*/}, $(stat -c %s "$deb") bytes"
+
+# Run as root, lintian says on standard error that it would rather not be: not about the package.
+lintian --fail-on error,warning --display-info "$deb" 2>&1 |
+    grep -v '^running with root privileges is not recommended!$'
+status=${PIPESTATUS[0]}
+[[ $status -eq 0 ]] || check_failed "lintian reports an error or warning (status $status)"
+
+depends=$(dpkg-deb --field "$deb" Depends) || fail "the package has no Depends field"
+echo "package: Depends: $depends"
+for wanted in 'libc6 ' 'libqt6core6 ' 'libqt6widgets6 ' 'fonts-dejavu-core' 'fonts-dejavu-extra'; do
+    [[ "$depends, " == *"$wanted"* ]] || check_failed "the package does not depend on $wanted"
+done
+[[ $depends != *libqt6test6* ]] || check_failed "the program links Qt's test library"
+
+dpkg-deb --extract "$deb" "$work/root" || fail "cannot unpack the package"
+for path in usr/bin/tolvane "usr/share/applications/$app_id.desktop" \
+    "usr/share/metainfo/$app_id.metainfo.xml" usr/share/man/man1/tolvane.1.gz \
+    usr/share/doc/tolvane/copyright usr/share/doc/tolvane/changelog.Debian.gz; do
+    [[ -s $work/root/$path ]] || check_failed "the package holds no $path"
+done
+for size in 16 32 48 64 128 256; do
+    icon=$work/root/usr/share/icons/hicolor/${size}x${size}/apps/tolvane.png
+    if [[ ! -s $icon ]]; then
+        check_failed "the package holds no ${size} x ${size} icon"
+    elif [[ $(file --brief "$icon") != "PNG image data, $size x $size,"* ]]; then
+        check_failed "the ${size} x ${size} icon is $(file --brief "$icon")"
+    fi
+done
+
+# The AppStream entry as installed, beside the launcher it names.
+appstreamcli validate-tree --no-net --strict "$work/root" ||
+    check_failed "appstreamcli finds fault with the installed AppStream entry"
+
+if ((failures > 0)); then
+    echo "package: $failures check(s) failed" >&2
+    exit 1
+fi
+echo "package: passed"
