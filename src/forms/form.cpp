@@ -46,7 +46,7 @@ bool OnWayland() {
 }
 
 // How long after showing a form a window manager may still be framing it.
-constexpr qint64 FramingMilliseconds = 2000;
+constexpr qint64 FramingMilliseconds = 10000;
 
 } // namespace
 

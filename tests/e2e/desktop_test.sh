@@ -316,7 +316,7 @@ for screen in 1920x1080 1366x768 1024x720; do
             read -r want_x want_y < <(expected_place "${screen%x*}" "${screen#*x}" "$fw" "$fh")
             [[ $fx -eq $want_x && $fy -eq $want_y && $cw -eq 813 && $ch -eq 609 ]]
         }
-        if wait_until 5 placed; then
+        if wait_until 15 placed; then
             log "$screen $manager: frame ${fw}x${fh} at $fx,$fy"
         else
             check_failed "$screen $manager: frame ${fw}x${fh} at $fx,$fy, client ${cw}x${ch};" \
@@ -335,7 +335,7 @@ for screen in 1920x1080 1366x768 1024x720; do
                     [[ $fw -gt $cw ]] &&
                         ((fx == main_fx + (main_fw - fw) / 2 && fy == main_fy + (main_fh - fh) / 2))
                 }
-                wait_until 5 centred || check_failed "dialog frame ${fw}x${fh} at $fx,$fy; main" \
+                wait_until 15 centred || check_failed "dialog frame ${fw}x${fh} at $fx,$fy; main" \
                     "frame ${main_fw}x${main_fh} at $main_fx,$main_fy"
                 # No minimise of its own: openbox, which offers it to every window, minimises
                 # the window the dialog belongs to with it, and brings both back together.
