@@ -29,11 +29,21 @@ TEST_P(TitleBarRequest, leavesTheWindowAsItWasAndTheClosingQuestionComes) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
+    bool requestedStateSeen = false;
+    QObject::connect(window, &QWindow::windowStateChanged, window,
+                     [&requestedStateSeen](Qt::WindowState state) {
+                         requestedStateSeen = requestedStateSeen || state != Qt::WindowNoState;
+                     });
     window->setWindowStates(GetParam().states);
-    QTest::qWait(1500); // the compositor's configure, the answer, and the way back
-
-    EXPECT_EQ(form->Widget()->windowState(), Qt::WindowNoState);
-    EXPECT_EQ(form->Widget()->size(), QSize(813, 609));
+    // The compositor's configure, the window's answer, and the way back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestedStateSeen; }, 10000));
+    QWidget* widget = form->Widget();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [widget] {
+            return widget->windowState() == Qt::WindowNoState && widget->size() == QSize(813, 609);
+        },
+        10000));
+    QTest::qWait(300); // a protocol error would end the program here
     EXPECT_TRUE(form->Visible());
     EXPECT_TRUE(CloseAnswering("No"));
 }
