@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 struct StateCase {
@@ -29,14 +31,14 @@ TEST_P(TitleBarRequest, leavesTheWindowAsItWasAndTheClosingQuestionComes) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
-    bool requestedStateSeen = false;
-    QObject::connect(window, &QWindow::windowStateChanged, window,
-                     [&requestedStateSeen](Qt::WindowState state) {
-                         requestedStateSeen = requestedStateSeen || state != Qt::WindowNoState;
-                     });
+    // The compositor's configure gives the window the screen's size for a moment: a window
+    // that kept its fixed size then would end the program with a protocol error.
+    int widestSeen = 0;
+    QObject::connect(window, &QWindow::widthChanged, window,
+                     [&widestSeen](int width) { widestSeen = std::max(widestSeen, width); });
     window->setWindowStates(GetParam().states);
-    // The compositor's configure, the window's answer, and the way back.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requestedStateSeen; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widestSeen > 813; }, 10000))
+        << "the compositor never configured the requested state";
     QWidget* widget = form->Widget();
     EXPECT_TRUE(QTest::qWaitFor(
         [widget] {
