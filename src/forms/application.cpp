@@ -1,6 +1,7 @@
 #include "forms/application.h"
 
 #include "core/message_dlg.h"
+#include "forms/close_requests.h"
 #include "forms/form.h"
 #include "forms/message_box.h"
 #include "forms/qt_text.h"
@@ -39,6 +40,7 @@ TApplication::TApplication(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(ControlFont());
     SetMessageDlgHandler(ShowMessageBox);
+    InstallCloseRequests();
     Application = this;
 }
 

@@ -84,7 +84,7 @@ FileRead ReadWholeFile(const std::string& name, FileBytes& bytes) {
 
 } // namespace
 
-bool GQuestLst::LoadData(std::string name) {
+bool GQuestLst::ReadDataFile(const std::string& name) {
     loadDamaged_ = false;
     recordsLoaded_ = 0;
     FileBytes bytes;
@@ -144,7 +144,7 @@ bool GQuestLst::LoadData(std::string name) {
     return true;
 }
 
-bool GQuestLst::SaveData(std::string name) {
+bool GQuestLst::WriteDataFile(const std::string& name) {
     DataWriter out;
     for (const GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
         rec->WriteTo(out);

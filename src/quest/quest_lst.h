@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The quest book: owns the one chain of records, from the head in First, and the Id counter.
@@ -36,6 +37,17 @@ public:
     // On failure shows an error box, leaves the old file as it was and returns false.
     bool SaveData(std::string name);
 
+    // Whether the book differs from what the last LoadData read or the last SaveData wrote,
+    // judged by the bytes it would write: a re-read that finds nothing new is no change.
+    bool Changed() const;
+    // The book counts as changed until the next LoadData or SaveData.
+    void MarkChanged() { savedBytes_.reset(); }
+    // The rescue copy of the data file name.
+    static std::string UnsavedName(const std::string& name) { return name + ".unsaved"; }
+    // Writes the whole book to UnsavedName(name) as safely as SaveData, but shows no box: for
+    // when the program must end and no question can be asked. True when written.
+    bool SaveUnsaved(const std::string& name) const;
+
     // Merges the journal into the book: new entries are appended, vanished ones removed.
     // Throws EFOpenError when the file cannot be opened or changes while it is read.
     void ReadJournal(std::string name);
@@ -47,9 +59,14 @@ public:
 
 private:
     void RenumberIds();
+    bool ReadDataFile(const std::string& name);
+    bool WriteDataFile(const std::string& name);
+    std::string BookBytes() const;
 
     bool loadDamaged_ = false;
     std::size_t recordsLoaded_ = 0;
     // The damaged file is kept as <name>.bad by the first save after the load.
     bool keepDamagedFile_ = false;
+    // The bytes the book had at its last load or save; none: counts as changed.
+    std::optional<std::string> savedBytes_;
 };
