@@ -1,6 +1,6 @@
 // Whether the book holds work that is not on disk, and the copy written when the program must
-// end without asking. Both judge the book by the bytes it would write, so that what counts as a
-// change is exactly what a save would change.
+// end without asking. A change is judged by the bytes a save would write for the records after
+// the head: loading discards the stored head, so its flags (a re-read marks it seen) are no work.
 
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-std::string GQuestLst::BookBytes() const {
+std::string GQuestLst::BookBytes(const GQuestRec* from) const {
     DataWriter out;
-    for (const GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
+    for (const GQuestRec* rec = from; rec != nullptr; rec = rec->Next) {
         rec->WriteTo(out);
     }
     return out.Bytes();
@@ -18,7 +18,7 @@ std::string GQuestLst::BookBytes() const {
 
 bool GQuestLst::LoadData(std::string name) {
     const bool loaded = ReadDataFile(name);
-    savedBytes_ = BookBytes();
+    savedBytes_ = ContentBytes();
     return loaded;
 }
 
@@ -26,18 +26,18 @@ bool GQuestLst::SaveData(std::string name) {
     if (!WriteDataFile(name)) {
         return false;
     }
-    savedBytes_ = BookBytes();
+    savedBytes_ = ContentBytes();
     // The rescue copy holds nothing the file now lacks.
     ::unlink(UnsavedName(name).c_str());
     return true;
 }
 
 bool GQuestLst::Changed() const {
-    return !savedBytes_ || *savedBytes_ != BookBytes();
+    return !savedBytes_ || *savedBytes_ != ContentBytes();
 }
 
 bool GQuestLst::SaveUnsaved(const std::string& name) const {
     bool noBackup = false;
-    return ReplaceFile(UnsavedName(name), BookBytes(), std::string(), noBackup) ==
+    return ReplaceFile(UnsavedName(name), BookBytes(First), std::string(), noBackup) ==
            ReplaceResult::Replaced;
 }

@@ -61,12 +61,14 @@ private:
     void RenumberIds();
     bool ReadDataFile(const std::string& name);
     bool WriteDataFile(const std::string& name);
-    std::string BookBytes() const;
+    // The records from from on, as the data file stores them.
+    std::string BookBytes(const GQuestRec* from) const;
+    std::string ContentBytes() const { return BookBytes(First->Next); }
 
     bool loadDamaged_ = false;
     std::size_t recordsLoaded_ = 0;
     // The damaged file is kept as <name>.bad by the first save after the load.
     bool keepDamagedFile_ = false;
-    // The bytes the book had at its last load or save; none: counts as changed.
+    // ContentBytes() at the last load or save; none: counts as changed.
     std::optional<std::string> savedBytes_;
 };

@@ -1,0 +1,156 @@
+// Whether the book holds work that is not on disk, and the rescue copy written without a box.
+
+#include "common/temp_dir.h"
+#include "core/message_dlg.h"
+#include "quest/quest_lst.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// A record that is neither the head nor an entry: the sample's first group.
+GQuestRec* Group(GQuestLst& book) {
+    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
+        if (rec->Kind == qkGroup) {
+            return rec;
+        }
+    }
+    ADD_FAILURE() << "the sample holds no group";
+    return book.First;
+}
+
+class BookChanges : public testing::Test {
+protected:
+    TempDir dir;
+    std::string dat = dir.File("TOLVANE.DAT");
+    std::string journal = dir.File("JOURNAL.HTM");
+    std::string unsaved = dir.File("TOLVANE.DAT.unsaved");
+    std::vector<std::string> shown;
+
+    void SetUp() override {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType) {
+            shown.push_back(text);
+            return mrOk;
+        });
+        WriteBytes(dat, Fixture("group-and-quest.dat"));
+        WriteBytes(journal, Fixture("journal-cp1251.htm"));
+    }
+    void TearDown() override { SetMessageDlgHandler(nullptr); }
+};
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(GQuestLst&, const std::string& journal)> change;
+    bool changed;
+};
+
+class AfterLoad : public BookChanges, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(AfterLoad, countsWhatASaveWouldChange) {
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_FALSE(book.Changed());
+    GetParam().change(book, journal);
+    EXPECT_EQ(book.Changed(), GetParam().changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AfterLoad,
+    testing::Values(
+        ChangeCase{"nothing", [](GQuestLst&, const std::string&) {}, false},
+        ChangeCase{"reReadWithNewEntries",
+                   [](GQuestLst& book, const std::string& journal) { book.ReadJournal(journal); },
+                   true},
+        ChangeCase{"textEdited",
+                   [](GQuestLst& book, const std::string&) { Group(book)->Text += "!"; }, true},
+        ChangeCase{"branchOpened",
+                   [](GQuestLst& book, const std::string&) {
+                       Group(book)->Expanded = !Group(book)->Expanded;
+                   },
+                   true},
+        ChangeCase{"branchOpenedAndClosedAgain",
+                   [](GQuestLst& book, const std::string&) {
+                       Group(book)->Expanded = !Group(book)->Expanded;
+                       Group(book)->Expanded = !Group(book)->Expanded;
+                   },
+                   false},
+        ChangeCase{"recordAdded",
+                   [](GQuestLst& book, const std::string&) {
+                       (new GQuestRec("", "x", qkGroup))->InsertNew(book.First, book.TakeId());
+                   },
+                   true},
+        ChangeCase{"markedChanged", [](GQuestLst& book, const std::string&) { book.MarkChanged(); },
+                   true}),
+    [](const testing::TestParamInfo<ChangeCase>& param) { return param.param.name; });
+
+TEST_F(BookChanges, reReadThatFindsNothingNewIsNoChange) {
+    GQuestLst first;
+    first.LoadData(dat);
+    first.ReadJournal(journal);
+    ASSERT_TRUE(first.SaveData(dat));
+    GQuestLst book;
+    book.LoadData(dat);
+    book.ReadJournal(journal);
+    EXPECT_FALSE(book.Changed());
+}
+
+TEST_F(BookChanges, missingFileLeavesAnUnchangedEmptyBook) {
+    GQuestLst book;
+    book.LoadData(dir.File("none.dat"));
+    EXPECT_FALSE(book.Changed());
+}
+
+TEST_F(BookChanges, onlyASuccessfulSaveClearsAndRemovesTheRescueCopy) {
+    GQuestLst book;
+    book.LoadData(dat);
+    book.ReadJournal(journal);
+    WriteBytes(unsaved, "old rescue");
+    ::chmod(dat.c_str(), 0444);
+    EXPECT_FALSE(book.SaveData(dat));
+    EXPECT_TRUE(book.Changed());
+    EXPECT_TRUE(std::filesystem::exists(unsaved));
+    ::chmod(dat.c_str(), 0644);
+    EXPECT_TRUE(book.SaveData(dat));
+    EXPECT_FALSE(book.Changed());
+    EXPECT_FALSE(std::filesystem::exists(unsaved));
+}
+
+TEST_F(BookChanges, rescueCopyHoldsWhatASaveWritesAndLeavesTheDataFile) {
+    GQuestLst book;
+    book.LoadData(dat);
+    book.ReadJournal(journal);
+    shown.clear();
+    ASSERT_TRUE(book.SaveUnsaved(dat));
+    EXPECT_TRUE(book.Changed()) << "the rescue copy is no save";
+    EXPECT_EQ(ReadBytes(dat), Fixture("group-and-quest.dat"));
+    const std::string saved = dir.File("saved.dat");
+    ASSERT_TRUE(book.SaveData(saved));
+    EXPECT_EQ(ReadBytes(unsaved), ReadBytes(saved));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(BookChanges, rescueCopyThatCannotBeWrittenShowsNoBox) {
+    GQuestLst book;
+    book.LoadData(dat);
+    book.ReadJournal(journal);
+    shown.clear();
+    if (::geteuid() == 0) {
+        // The mode bits do not stop root; a folder where the copy should go does.
+        std::filesystem::create_directory(unsaved);
+        WriteBytes(unsaved + "/keep", "x");
+    } else {
+        ::chmod(dir.Path().c_str(), 0555);
+    }
+    EXPECT_FALSE(book.SaveUnsaved(dat));
+    ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(ReadBytes(dat), Fixture("group-and-quest.dat"));
+}
+
+} // namespace
