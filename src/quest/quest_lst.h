@@ -41,7 +41,7 @@ public:
     // judged by the bytes it would write: a re-read that finds nothing new is no change.
     bool Changed() const;
     // The book counts as changed until the next LoadData or SaveData.
-    void MarkChanged() { savedBytes_.reset(); }
+    void MarkChanged() { saved_.reset(); }
     // The rescue copy of the data file name.
     static std::string UnsavedName(const std::string& name) { return name + ".unsaved"; }
     // Writes the whole book to UnsavedName(name) as safely as SaveData, but shows no box: for
@@ -61,14 +61,19 @@ private:
     void RenumberIds();
     bool ReadDataFile(const std::string& name);
     bool WriteDataFile(const std::string& name);
-    // The records from from on, as the data file stores them.
-    std::string BookBytes(const GQuestRec* from) const;
-    std::string ContentBytes() const { return BookBytes(First->Next); }
+    // What tells one content from another: the number of records after the head and a 64-bit
+    // hash of every field they store, so that the book keeps no second copy of itself.
+    struct Fingerprint {
+        std::size_t records;
+        std::size_t hash;
+        bool operator==(const Fingerprint&) const = default;
+    };
+    Fingerprint ContentFingerprint() const;
 
     bool loadDamaged_ = false;
     std::size_t recordsLoaded_ = 0;
     // The damaged file is kept as <name>.bad by the first save after the load.
     bool keepDamagedFile_ = false;
-    // ContentBytes() at the last load or save; none: counts as changed.
-    std::optional<std::string> savedBytes_;
+    // The content at the last load or save; none: counts as changed.
+    std::optional<Fingerprint> saved_;
 };

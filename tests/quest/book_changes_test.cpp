@@ -67,8 +67,38 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"reReadWithNewEntries",
                    [](GQuestLst& book, const std::string& journal) { book.ReadJournal(journal); },
                    true},
+        // Every field the data file stores counts.
         ChangeCase{"textEdited",
                    [](GQuestLst& book, const std::string&) { Group(book)->Text += "!"; }, true},
+        ChangeCase{"dateEdited",
+                   [](GQuestLst& book, const std::string&) { Group(book)->Date += "1"; }, true},
+        ChangeCase{"noteEdited",
+                   [](GQuestLst& book, const std::string&) { Group(book)->Note += "n"; }, true},
+        ChangeCase{"kindChanged",
+                   [](GQuestLst& book, const std::string&) { Group(book)->Kind = qkQuest; }, true},
+        ChangeCase{
+            "doneToggled",
+            [](GQuestLst& book, const std::string&) { Group(book)->Done = !Group(book)->Done; },
+            true},
+        ChangeCase{
+            "seenToggled",
+            [](GQuestLst& book, const std::string&) { Group(book)->Seen = !Group(book)->Seen; },
+            true},
+        ChangeCase{"idChanged", [](GQuestLst& book, const std::string&) { Group(book)->Id += 100; },
+                   true},
+        ChangeCase{"ownerChanged",
+                   [](GQuestLst& book, const std::string&) { Group(book)->OwnerId += 1; }, true},
+        ChangeCase{"textMovedToTheDate",
+                   [](GQuestLst& book, const std::string&) {
+                       GQuestRec* group = Group(book);
+                       group->Date = group->Text + group->Date;
+                       group->Text.clear();
+                   },
+                   true},
+        ChangeCase{
+            "headChanged",
+            [](GQuestLst& book, const std::string&) { book.First->Seen = !book.First->Seen; },
+            false},
         ChangeCase{"branchOpened",
                    [](GQuestLst& book, const std::string&) {
                        Group(book)->Expanded = !Group(book)->Expanded;
