@@ -9,7 +9,7 @@ mode="${1:-run}"
 # What building and running needs; the test run needs a little more.
 run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra)
-test_packages=(clang libclang-rt-14-dev xvfb xdotool xauth x11-utils)
+test_packages=(clang libclang-rt-14-dev xvfb xdotool xauth x11-utils libsm-dev libice-dev)
 
 install_missing() {
     local missing=() p

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # The installed program on its own Xvfb server, told to end from outside the window: SIGTERM
 # and SIGHUP ask the closing question; a second SIGTERM while it is open, and the X server
-# going away, leave the unsaved book in TOLVANE.DAT.unsaved, which the next start offers.
+# going away, leave the unsaved book in TOLVANE.DAT.unsaved, which the next start offers; a
+# session manager's save for a logout asks too, and a save that fails cancels the logout.
 #
 # usage: unsaved_work_test.sh <cmake> <build dir> <bin dir in the prefix> <fixtures>
-#                             <e2e_expected_data> <e2e_close_window>
+#                             <e2e_expected_data> <e2e_close_window> <e2e_session_manager>
+# (the last "none" where it could not be built: that part is then skipped, outside CI)
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (no X server, outside CI).
 
 set -u -o pipefail
 
-if [[ $# -ne 6 ]]; then
-    echo "usage: $0 <cmake> <build dir> <bin dir> <fixtures> <expected tool> <close tool>" >&2
+if [[ $# -ne 7 ]]; then
+    echo "usage: $0 <cmake> <build dir> <bin dir> <fixtures> <expected tool> <close tool>" \
+        "<session manager>" >&2
     exit 2
 fi
 readonly cmake_cmd=$1 build_dir=$2 bin_subdir=$3 fixtures=$4 expected_tool=$5 close_tool=$6
+readonly session_tool=$7
 
 # The middle column's buttons, in client coordinates.
 readonly column_left=352 column_top=4
@@ -26,6 +30,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-e2e-XXXXXX") || exit 1
 readonly work run=$work/run
 xvfb_pid=
 app_pid=
+session_pid=
 failures=0
 
 stop_process() {
@@ -44,6 +49,7 @@ cleanup() {
     # The program first: a TERM to it would only ask its question.
     [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
     stop_process "$xvfb_pid"
+    stop_process "$session_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -292,6 +298,76 @@ xvfb_pid=
 expect_end 1 "the X server went away"
 [[ ! -e $rescue_file ]] || check_failed "the X server's end wrote a rescue file of a saved book"
 same_bytes "$run/TOLVANE.DAT" "$restored" || check_failed "the X server's end changed the data file"
+
+# --- a session manager's save for a logout -----------------------------------------------
+
+session_checks() {
+    start_xvfb
+    mkfifo "$work/session.in" || fail "cannot make the session manager's pipe"
+    "$session_tool" "$work/session.ids" <"$work/session.in" >"$work/session.out" 2>&1 &
+    session_pid=$!
+    exec 4>"$work/session.in"
+    wait_until 5 test -s "$work/session.ids" || fail "the session manager did not start"
+    SESSION_MANAGER=$(cat "$work/session.ids")
+    export SESSION_MANAGER
+    session_said() { [[ $(grep -c "^$1\$" "$work/session.out") -ge $2 ]]; }
+    wait_for_session() {
+        wait_until 10 session_said "$1" "$2" || {
+            show_file "the session manager's output" "$work/session.out" >&2
+            fail "the session manager never heard \"$1\" ($2 times)"
+        }
+    }
+
+    # The journal the data file was not made from: the re-read changes the book again.
+    cp "$fixtures/journal-cp1251.htm" "$run/JOURNAL.HTM" || fail "cannot replace the journal"
+    readonly third=$work/expect/third.dat
+    "$expected_tool" "$restored" "$third" "$fixtures/journal-cp1251.htm" ||
+        fail "e2e_expected_data could not compute the book"
+    ! same_bytes "$third" "$restored" || fail "the re-read changes nothing: the check could not fail"
+
+    start_main_window
+    wait_for_session registered 1
+    reread
+    echo save >&4
+    wait_for_session interact 1
+    wait_for_confirm "on the session's save"
+    log "the session's save asks"
+    answer Return
+    wait_for_session "interact-done cancel=0" 1
+    expect_end 0 "the session's save answered Yes"
+    same_bytes "$run/TOLVANE.DAT" "$third" || check_failed "the session's save answered Yes did not save"
+
+    # A save that fails keeps the window open and cancels the logout.
+    chmod 444 "$run/TOLVANE.DAT" || fail "cannot make the data file read-only"
+    start_main_window
+    wait_for_session registered 2
+    echo save >&4
+    wait_for_session interact 2
+    wait_for_confirm "on the session's save"
+    answer Return
+    error_shown() { program_running && confirm_box=$(find_window "Error"); }
+    wait_until 10 error_shown || fail "no error box after a save of a read-only data file"
+    answer Return
+    wait_for_session "interact-done cancel=1" 1
+    log "a failed save cancels the logout"
+    sleep 0.5
+    program_running && find_window " Tolvane" >/dev/null ||
+        check_failed "the window did not stay open after the failed save"
+    echo cancel >&4
+    "$close_tool" "$main_window" || fail "could not ask the main window to close"
+    wait_for_confirm "on closing"
+    answer Escape
+    expect_end 0 "closing answered No"
+    chmod 644 "$run/TOLVANE.DAT"
+}
+
+if [[ $session_tool != none ]]; then
+    session_checks
+elif [[ ${CI:-} == true ]]; then
+    fail "no session manager was built (libsm-dev is missing)"
+else
+    log "no session manager was built (libsm-dev is missing): its part is skipped"
+fi
 
 shopt -s dotglob nullglob
 left=("$run"/*)
