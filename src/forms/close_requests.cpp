@@ -115,8 +115,9 @@ void CloseRequests::TryClose() {
         EndBy(signal_); // no window: nothing to ask about
     }
     main->Close();
-    // Still open: the save failed, and the user may make room and try again.
-    requested_ = false;
+    if (main->Visible()) {
+        requested_ = false; // the save failed: the user may make room, and a signal asks again
+    }
 }
 
 void CloseRequests::CommitData(QSessionManager& manager) {

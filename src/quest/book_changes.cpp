@@ -13,16 +13,6 @@
 
 namespace {
 
-void WriteRecords(const GQuestRec* from, DataWriter& out) {
-    for (const GQuestRec* rec = from; rec != nullptr; rec = rec->Next) {
-        rec->WriteTo(out);
-    }
-}
-
-} // namespace
-
-namespace {
-
 // Spreads every bit of v over the whole word (the splitmix64 finaliser).
 std::uint64_t Spread(std::uint64_t v) {
     v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -74,7 +64,9 @@ bool GQuestLst::Changed() const {
 
 bool GQuestLst::SaveUnsaved(const std::string& name) const {
     DataWriter out;
-    WriteRecords(First, out);
+    for (const GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
+        rec->WriteTo(out);
+    }
     bool noBackup = false;
     return ReplaceFile(UnsavedName(name), out.Bytes(), std::string(), noBackup) ==
            ReplaceResult::Replaced;

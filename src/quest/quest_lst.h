@@ -38,7 +38,7 @@ public:
     bool SaveData(std::string name);
 
     // Whether the book differs from what the last LoadData read or the last SaveData wrote,
-    // judged by the bytes it would write: a re-read that finds nothing new is no change.
+    // judged by every field a save writes: a re-read that finds nothing new is no change.
     bool Changed() const;
     // The book counts as changed until the next LoadData or SaveData.
     void MarkChanged() { saved_.reset(); }
