@@ -218,6 +218,9 @@ TEST_P(EndWithoutAsking, secondSignalWhileTheQuestionIsOpen) {
 // What Qt does when the X connection breaks: it says so and calls exit(1).
 TEST_P(EndWithoutAsking, exitWhileTheWindowIsOpen) {
     const bool change = GetParam();
+    // exit() leaves the window's objects to the system: a sanitized child checks no leaks.
+    const std::string lsanOptions = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
+    ::setenv("LSAN_OPTIONS", (lsanOptions + ":detect_leaks=0").c_str(), 1);
     EXPECT_EXIT(
         {
             Start();
@@ -227,6 +230,7 @@ TEST_P(EndWithoutAsking, exitWhileTheWindowIsOpen) {
             std::exit(1);
         },
         testing::ExitedWithCode(1), "");
+    ::setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
     ExpectRescueFile(change);
 }
 

@@ -154,12 +154,19 @@ readonly first=$work/expect/first.dat second=$work/expect/second.dat
 ! same_bytes "$first" "$fixtures/group-and-quest.dat" && ! same_bytes "$second" "$first" ||
     fail "a re-read changes nothing: the checks could not fail"
 
+# A sanitized build checks for leaks at the end. Qt's exit() when the X server goes away leaves
+# its objects to the system; the runs that end so check none.
+readonly asan_options=${ASAN_OPTIONS:-}
+program_asan_options=$asan_options
+leaks_left_to_the_system() { program_asan_options=${asan_options:+$asan_options:}detect_leaks=0; }
+
 # Starts the program in the run folder; wants the window named $1 (the main window, or the
 # offer of the rescue file before it) to appear.
 start_program() {
     (
         cd "$run" &&
-            HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb exec "$program"
+            HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb \
+                ASAN_OPTIONS=$program_asan_options exec "$program"
     ) >"$work/app.log" 2>&1 &
     app_pid=$!
     shown() { program_running && window=$(find_window "$1"); }
@@ -266,6 +273,7 @@ expect_end 0 "closing answered No"
 
 # --- the X server goes away -------------------------------------------------------------
 
+leaks_left_to_the_system
 start_main_window
 reread
 stop_process "$xvfb_pid"
@@ -279,7 +287,7 @@ start_xvfb
 # The offer answered Yes: the book is the rescued one; "Записать" writes it and removes the copy.
 readonly restored=$work/expect/restored.dat
 "$expected_tool" "$rescue_file" "$restored" || fail "e2e_expected_data could not load the rescue file"
-start_program "Confirm"
+start_program "Confirm" # ends as the X server goes away too
 confirm_box=$window
 answer Return
 wait_until 10 shown_main || fail "no main window after the offer was answered Yes"
