@@ -108,6 +108,7 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
         last = last->Next;
     }
 
+    Fingerprint content;
     DataReader reader(bytes.View());
     while (!reader.AtEnd()) {
         auto rec = std::make_unique<GQuestRec>(reader);
@@ -139,18 +140,25 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
         if (rec->Next == nullptr) {
             last = rec.get();
         }
+        content.Add(*rec);
         rec.release(); // the chain owns it now
     }
+    saved_ = content;
     return true;
 }
 
 bool GQuestLst::WriteDataFile(const std::string& name) {
     DataWriter out;
+    Fingerprint content;
     for (const GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
         rec->WriteTo(out);
+        if (rec != First) {
+            content.Add(*rec);
+        }
     }
     switch (ReplaceFile(name, out.Bytes(), name + ".bad", keepDamagedFile_)) {
     case ReplaceResult::Replaced:
+        saved_ = content;
         return true;
     case ReplaceResult::CannotCreate:
         MessageDlg(Cp1251("Не могу создать файл для записи"), mtError);

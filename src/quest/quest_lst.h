@@ -2,6 +2,7 @@
 
 #include "quest/quest_rec.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -61,12 +62,18 @@ private:
     void RenumberIds();
     bool ReadDataFile(const std::string& name);
     bool WriteDataFile(const std::string& name);
-    // What tells one content from another: the number of records after the head and a 64-bit
-    // hash of every field they store, so that the book keeps no second copy of itself.
+    // What tells one content from another: the number of records after the head and a hash
+    // in four 64-bit lanes of every field they store, in chain order, so that the book keeps no
+    // second copy of itself. The load and the save take it as they pass each record, while it is at
+    // hand.
     struct Fingerprint {
-        std::size_t records;
-        std::size_t hash;
+        std::size_t records = 0;
+        std::array<std::uint64_t, 4> lanes{}; // four, so that hashing keeps up with reading
+        void Add(const GQuestRec& rec);
         bool operator==(const Fingerprint&) const = default;
+
+    private:
+        void AddText(const std::string& text);
     };
     Fingerprint ContentFingerprint() const;
 

@@ -130,6 +130,34 @@ TEST_F(BookChanges, reReadThatFindsNothingNewIsNoChange) {
     EXPECT_FALSE(book.Changed());
 }
 
+// Records made in any order, filed and moved: what a save wrote loads as an unchanged book.
+TEST_F(BookChanges, savedBookLoadsUnchanged) {
+    GQuestLst made;
+    std::vector<GQuestRec*> groups, quests;
+    for (int i = 0; i < 3; ++i) {
+        groups.push_back(new GQuestRec("", "group " + std::to_string(i), qkGroup));
+        groups.back()->InsertNew(made.First, made.TakeId());
+        for (int j = 0; j < 2; ++j) {
+            quests.push_back(new GQuestRec("", "quest " + std::to_string(i * 2 + j), qkQuest));
+            quests.back()->InsertNew(made.First, made.TakeId());
+            quests.back()->AssignTo(groups[static_cast<std::size_t>(j == 0 ? i : 0)]);
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        auto* entry = new GQuestRec("day", "entry " + std::to_string(k), qkFreeEntry);
+        entry->InsertNew(made.First, made.TakeId());
+        if (k % 3 != 0) {
+            entry->AssignTo(quests[static_cast<std::size_t>(k) % quests.size()]);
+        }
+    }
+    quests[1]->AssignTo(groups[2]);
+    ASSERT_TRUE(made.SaveData(dat));
+    EXPECT_FALSE(made.Changed());
+    GQuestLst book;
+    book.LoadData(dat);
+    EXPECT_FALSE(book.Changed());
+}
+
 TEST_F(BookChanges, missingFileLeavesAnUnchangedEmptyBook) {
     GQuestLst book;
     book.LoadData(dir.File("none.dat"));
