@@ -141,18 +141,22 @@ readonly program=$work/prefix/$bin_subdir/tolvane
 
 mkdir -p "$run" "$work/expect" "$work/home" "$work/runtime" || fail "cannot make folders"
 chmod 700 "$work/runtime"
-cp "$fixtures/journal-cp1251.htm" "$run/JOURNAL.HTM" &&
-    cp "$fixtures/group-and-quest.dat" "$run/TOLVANE.DAT" &&
-    chmod 644 "$run/JOURNAL.HTM" "$run/TOLVANE.DAT" || fail "cannot copy the fixtures"
+if ! cp "$fixtures/journal-cp1251.htm" "$run/JOURNAL.HTM" ||
+    ! cp "$fixtures/group-and-quest.dat" "$run/TOLVANE.DAT" ||
+    ! chmod 644 "$run/JOURNAL.HTM" "$run/TOLVANE.DAT"; then
+    fail "cannot copy the fixtures"
+fi
 
 # The book after each re-read, as the quest book itself writes it; each must differ from the
 # one before, or the checks they feed could not fail.
 readonly first=$work/expect/first.dat second=$work/expect/second.dat
-"$expected_tool" "$fixtures/group-and-quest.dat" "$first" "$fixtures/journal-cp1251.htm" &&
-    "$expected_tool" "$first" "$second" "$fixtures/journal-worked-example.htm" ||
+if ! "$expected_tool" "$fixtures/group-and-quest.dat" "$first" "$fixtures/journal-cp1251.htm" ||
+    ! "$expected_tool" "$first" "$second" "$fixtures/journal-worked-example.htm"; then
     fail "e2e_expected_data could not compute the books"
-! same_bytes "$first" "$fixtures/group-and-quest.dat" && ! same_bytes "$second" "$first" ||
+fi
+if same_bytes "$first" "$fixtures/group-and-quest.dat" || same_bytes "$second" "$first"; then
     fail "a re-read changes nothing: the checks could not fail"
+fi
 
 # A sanitized build checks for leaks at the end. Qt's exit() when the X server goes away leaves
 # its objects to the system; the runs that end so check none.
@@ -210,7 +214,9 @@ wait_for_confirm() {
 
 # Answers the box now shown: Return takes its default, Yes; Escape is No.
 answer() {
-    xdotool windowfocus "$confirm_box" && xdotool key "$1" || fail "xdotool could not press $1"
+    if ! xdotool windowfocus "$confirm_box" || ! xdotool key "$1"; then
+        fail "xdotool could not press $1"
+    fi
 }
 
 # Waits for the program's end and checks its exit status.
@@ -359,8 +365,9 @@ session_checks() {
     wait_for_session "interact-done cancel=1" 1
     log "a failed save cancels the logout"
     sleep 0.5
-    program_running && find_window " Tolvane" >/dev/null ||
+    if ! program_running || ! find_window " Tolvane" >/dev/null; then
         check_failed "the window did not stay open after the failed save"
+    fi
     echo cancel >&4
     "$close_tool" "$main_window" || fail "could not ask the main window to close"
     wait_for_confirm "on closing"
