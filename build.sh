@@ -14,7 +14,7 @@ run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools l
 # tests; the validators and what makes and checks the Debian package.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
     xvfb xdotool xauth x11-utils openbox weston qt6ct desktop-file-utils appstream
-    dpkg-dev file lintian)
+    dpkg-dev file lintian libsm-dev libice-dev)
 
 install_missing() {
     local missing=() p

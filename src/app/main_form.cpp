@@ -2,11 +2,13 @@
 
 #include "app/main_form.h"
 
+#include "app/rescue_file.h"
 #include "app/unit_texts.h"
 #include "app/view_fillers.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
 #include "forms/buttons.h"
+#include "forms/close_requests.h"
 #include "forms/edits.h"
 #include "forms/list_box.h"
 #include "forms/tree_view.h"
@@ -21,7 +23,12 @@ TMainFrom::TMainFrom() {
     Quests = new GQuestLst;
     EntryFilter = lfFreeEntries;
     QuestFilter = lfCurrentQuests;
-    Quests->LoadData(DataFileName);
+    const bool restore = OfferRescueFile(DataFileName);
+    Quests->LoadData(restore ? GQuestLst::UnsavedName(DataFileName) : DataFileName);
+    if (restore) {
+        Quests->MarkChanged(); // until saved, the work is only in the rescue copy
+        Quests->AdoptDataFile(DataFileName);
+    }
     if (Quests->LoadUnreadable()) {
         MessageDlg(Cp1251("Не могу прочитать файл данных TOLVANE.DAT: ") +
                        Quests->UnreadableReason(),
@@ -36,6 +43,8 @@ TMainFrom::TMainFrom() {
     ListBox34Click(nullptr);
     RebuildTree();
     TreeView14Change(nullptr, nullptr);
+    // When the program must end without asking, the work goes to the rescue file.
+    SetRescueAction([this] { WriteRescueFile(*Quests, DataFileName); });
 }
 
 void TMainFrom::RebuildList() {
@@ -122,6 +131,7 @@ void TMainFrom::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
 }
 
 void TMainFrom::FormDestroy(TObject* /*Sender*/) {
+    SetRescueAction(nullptr);
     delete Quests;
     Quests = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "core/message_dlg.h"
 #include "forms/control_font.h"
+#include "forms/close_requests.h"
 #include "forms/form.h"
 #include "forms/message_box.h"
 #include "forms/qt_text.h"
@@ -21,6 +22,7 @@ TApplication::TApplication(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(ControlFont());
     SetMessageDlgHandler(ShowMessageBox);
+    InstallCloseRequests();
     Application = this;
 }
 

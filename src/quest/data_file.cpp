@@ -117,7 +117,7 @@ FileRead ReadWholeFile(const std::string& name, FileBytes& bytes, FileState& sta
 
 } // namespace
 
-bool GQuestLst::LoadData(std::string name) {
+bool GQuestLst::ReadDataFile(const std::string& name) {
     loadDamaged_ = false;
     loadUnreadable_ = false;
     recordsLoaded_ = 0;
@@ -148,6 +148,7 @@ bool GQuestLst::LoadData(std::string name) {
         last = last->Next;
     }
 
+    Fingerprint content;
     DataReader reader(bytes.View());
     while (!reader.AtEnd()) {
         auto rec = std::make_unique<GQuestRec>(reader);
@@ -179,8 +180,10 @@ bool GQuestLst::LoadData(std::string name) {
         if (rec->Next == nullptr) {
             last = rec.get();
         }
+        content.Add(*rec);
         rec.release(); // the chain owns it now
     }
+    saved_ = content;
     return true;
 }
 
@@ -193,7 +196,13 @@ bool GQuestLst::DataFileChanged(const std::string& name) const {
     return now != dataFileState_ && now.missingReason != ENOENT;
 }
 
-bool GQuestLst::SaveData(std::string name) {
+void GQuestLst::AdoptDataFile(const std::string& name) {
+    dataFileKnown_ = true;
+    dataFileName_ = name;
+    dataFileState_ = StateOfPath(name);
+}
+
+bool GQuestLst::WriteDataFile(const std::string& name) {
     if (DataFileChanged(name) &&
         MessageDlg(Cp1251("Файл данных TOLVANE.DAT изменён другой программой после загрузки. "
                           "Заменить его?"),
@@ -201,8 +210,12 @@ bool GQuestLst::SaveData(std::string name) {
         return false;
     }
     DataWriter out;
+    Fingerprint content;
     for (const GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
         rec->WriteTo(out);
+        if (rec != First) {
+            content.Add(*rec);
+        }
     }
     FileState written;
     switch (ReplaceFile(name, out.Bytes(), name + ".bad", keepDamagedFile_, &written)) {
@@ -212,6 +225,7 @@ bool GQuestLst::SaveData(std::string name) {
             dataFileName_ = name;
             dataFileState_ = written;
         }
+        saved_ = content;
         return true;
     case ReplaceResult::CannotCreate:
         MessageDlg(Cp1251("Не могу создать файл для записи"), mtError);

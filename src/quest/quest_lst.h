@@ -3,8 +3,10 @@
 #include "quest/file_state.h"
 #include "quest/quest_rec.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The quest book: owns the one chain of records, from the head in First, and the Id counter.
@@ -41,6 +43,21 @@ public:
     // No saves nothing and returns false.
     bool SaveData(std::string name);
 
+    // Whether the book differs from what the last LoadData read or the last SaveData wrote,
+    // judged by every field a save writes: a re-read that finds nothing new is no change.
+    bool Changed() const;
+    // The book counts as changed until the next LoadData or SaveData.
+    void MarkChanged() { saved_.reset(); }
+    // The rescue copy of the data file name.
+    static std::string UnsavedName(const std::string& name) { return name + ".unsaved"; }
+    // Writes the whole book to UnsavedName(name) as safely as SaveData, but shows no box: for
+    // when the program must end and no question can be asked. True when written.
+    bool SaveUnsaved(const std::string& name) const;
+    // Takes the file name, as it stands now, as the one this book was loaded from: a book
+    // restored from its rescue copy stands for the data file, and another program's later
+    // change to that file must still be noticed.
+    void AdoptDataFile(const std::string& name);
+
     // Merges the journal into the book: new entries are appended, vanished ones removed.
     // Before it removes vanished entries that are filed or hold a note it asks; No keeps
     // those as they are. Throws EFOpenError when the file cannot be opened or changes while
@@ -60,6 +77,22 @@ private:
     // Whether the file name names was changed by someone else since this book last loaded or
     // saved it.
     bool DataFileChanged(const std::string& name) const;
+    bool ReadDataFile(const std::string& name);
+    bool WriteDataFile(const std::string& name);
+    // What tells one content from another: the number of records after the head and a hash
+    // in four 64-bit lanes of every field they store, in chain order, so that the book keeps no
+    // second copy of itself. The load and the save take it as they pass each record, while it is at
+    // hand.
+    struct Fingerprint {
+        std::size_t records = 0;
+        std::array<std::uint64_t, 4> lanes{}; // four, so that hashing keeps up with reading
+        void Add(const GQuestRec& rec);
+        bool operator==(const Fingerprint&) const = default;
+
+    private:
+        void AddText(const std::string& text);
+    };
+    Fingerprint ContentFingerprint() const;
 
     bool loadDamaged_ = false;
     std::size_t recordsLoaded_ = 0;
@@ -72,4 +105,6 @@ private:
     bool dataFileKnown_ = false;
     std::string dataFileName_;
     FileState dataFileState_;
+    // The content at the last load or save; none: counts as changed.
+    std::optional<Fingerprint> saved_;
 };

@@ -1,0 +1,348 @@
+// Work that is not saved when the program is told to end from outside the window: signals ask
+// the closing question, and where no question can be asked the book goes to the rescue file,
+// which the next start offers.
+
+#include "main_window_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kRescueFile = "TOLVANE.DAT.unsaved";
+const char* const kCloseQuestion = "Записать данные на диск?";
+
+// The sample book on disk and a journal whose re-read changes it.
+class UnsavedWorkTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        WriteBytes("TOLVANE.DAT", Fixture("group-and-quest.dat"));
+        WriteBytes("JOURNAL.HTM", Fixture("journal-cp1251.htm"));
+    }
+
+    // What the book holds after a re-read, as its own save writes it.
+    static std::string BytesAfterReRead() {
+        GQuestLst book;
+        book.LoadData("TOLVANE.DAT");
+        book.ReadJournal("JOURNAL.HTM");
+        EXPECT_TRUE(book.SaveData("expected.dat"));
+        const std::string bytes = ReadBytes("expected.dat");
+        std::filesystem::remove("expected.dat");
+        return bytes;
+    }
+
+    // What the book writes after it has loaded file.
+    static std::string BytesAfterLoading(const std::string& file) {
+        GQuestLst book;
+        book.LoadData(file);
+        EXPECT_TRUE(book.SaveData("expected.dat"));
+        const std::string bytes = ReadBytes("expected.dat");
+        std::filesystem::remove("expected.dat");
+        return bytes;
+    }
+
+    void ReRead() const {
+        Click(form->Button29);
+        ASSERT_TRUE(Book().Changed()) << "the journal adds nothing: no change to lose";
+    }
+
+    // Runs the event loop until the window has closed or the time is up.
+    bool WaitUntilClosed(int milliseconds = 3000) const {
+        QElapsedTimer timer;
+        timer.start();
+        while (form->Visible() && timer.elapsed() < milliseconds) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qSleep(5);
+        }
+        return !form->Visible();
+    }
+
+    // Answers the closing question when it comes, keeping what it asked.
+    void AnswerCloseQuestion(const char* answer) {
+        OnNextModal([this, answer](QWidget* box) {
+            asked = BoxText(box);
+            AnswerBox(box, answer);
+        });
+    }
+
+    std::string asked;
+};
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    bool change;
+    const char* answer;
+};
+
+class SignalClose : public UnsavedWorkTest, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalClose, asksTheClosingQuestionAndDoesAsAnswered) {
+    const SignalCase& c = GetParam();
+    const std::string before = ReadBytes("TOLVANE.DAT");
+    const std::string reRead = BytesAfterReRead();
+    Start();
+    if (c.change) {
+        ReRead();
+    }
+    AnswerCloseQuestion(c.answer);
+    ::raise(c.signal);
+    ASSERT_TRUE(WaitUntilClosed());
+    EXPECT_EQ(asked, kCloseQuestion);
+    const bool saved = std::string(c.answer) == "Yes";
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), saved && c.change ? reRead : before);
+    EXPECT_FALSE(std::filesystem::exists(kRescueFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignalClose,
+                         testing::Values(SignalCase{"termChangedYes", SIGTERM, true, "Yes"},
+                                         SignalCase{"hupChangedYes", SIGHUP, true, "Yes"},
+                                         SignalCase{"intChangedYes", SIGINT, true, "Yes"},
+                                         SignalCase{"termChangedNo", SIGTERM, true, "No"},
+                                         SignalCase{"hupUnchangedNo", SIGHUP, false, "No"},
+                                         SignalCase{"termUnchangedYes", SIGTERM, false, "Yes"}),
+                         [](const testing::TestParamInfo<SignalCase>& param) {
+                             return param.param.name;
+                         });
+
+TEST_F(UnsavedWorkTest, signalDuringTheEditDialogAsksOnceItHasClosed) {
+    Start();
+    bool waited = false;
+    OnNextModal([this, &waited](QWidget* dialog) {
+        ::raise(SIGTERM);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 300) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        waited = QApplication::activeModalWidget() == dialog && form->Visible();
+        TypeIntoDialog("Новая", "");
+        QTest::mouseClick(EditForm->BitBtn1->Widget(), Qt::LeftButton);
+        AnswerCloseQuestion("Yes");
+    });
+    Click(form->Button21);
+    EXPECT_TRUE(waited) << "the question came on top of the dialog";
+    ASSERT_TRUE(WaitUntilClosed());
+    EXPECT_EQ(asked, kCloseQuestion);
+    GQuestLst saved;
+    saved.LoadData("TOLVANE.DAT");
+    bool found = false;
+    for (const GQuestRec* rec = saved.First; rec != nullptr; rec = rec->Next) {
+        found = found || rec->Text == Cp1251("Новая");
+    }
+    EXPECT_TRUE(found) << "the group made in the dialog was not saved";
+}
+
+TEST_F(UnsavedWorkTest, signalAfterAFailedSaveAsksAgain) {
+    Start();
+    ReRead();
+    ::chmod("TOLVANE.DAT", 0444);
+    std::string error;
+    OnNextModal([&error](QWidget* box) {
+        AnswerBox(box, "Yes");
+        OnNextModal([&error](QWidget* errorBox) {
+            error = BoxText(errorBox);
+            AnswerBox(errorBox, "OK");
+        });
+    });
+    ::raise(SIGTERM);
+    EXPECT_FALSE(WaitUntilClosed(500));
+    EXPECT_EQ(error, "Не могу создать файл для записи");
+    AnswerCloseQuestion("No");
+    ::raise(SIGTERM);
+    EXPECT_TRUE(WaitUntilClosed());
+    EXPECT_EQ(asked, kCloseQuestion);
+    EXPECT_FALSE(std::filesystem::exists(kRescueFile));
+}
+
+// The program ends in a child process, which runs in the parent's working folder; the parent
+// reads what it left. The child is a fresh run of the test program: a forked copy of Qt's
+// threads could hang.
+class EndWithoutAsking : public UnsavedWorkTest, public testing::WithParamInterface<bool> {
+protected:
+    static constexpr const char* kParentDir = "TOLVANE_TEST_PARENT_DIR";
+
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        UnsavedWorkTest::SetUp();
+        if (const char* parentDir = std::getenv(kParentDir)) {
+            std::filesystem::current_path(parentDir);
+            std::filesystem::remove_all(dir.Path()); // the child ends without cleaning up
+        } else {
+            ::setenv(kParentDir, dir.Path().c_str(), 1);
+        }
+    }
+    void TearDown() override {
+        ::unsetenv(kParentDir);
+        UnsavedWorkTest::TearDown();
+    }
+    void ExpectRescueFile(bool changed) {
+        if (changed) {
+            EXPECT_EQ(ReadBytes(kRescueFile), BytesAfterReRead());
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(kRescueFile));
+        }
+        EXPECT_EQ(ReadBytes("TOLVANE.DAT"), Fixture("group-and-quest.dat"));
+    }
+};
+
+TEST_P(EndWithoutAsking, secondSignalWhileTheQuestionIsOpen) {
+    const bool change = GetParam();
+    EXPECT_EXIT(
+        {
+            Start();
+            if (change) {
+                ReRead();
+            }
+            OnNextModal([](QWidget* box) {
+                if (BoxText(box) == kCloseQuestion) {
+                    ::raise(SIGTERM);
+                }
+            });
+            ::raise(SIGTERM);
+            WaitUntilClosed(5000);
+            std::exit(3); // not reached: the second signal ends the program
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    ExpectRescueFile(change);
+}
+
+// What Qt does when the X connection breaks: it says so and calls exit(1).
+TEST_P(EndWithoutAsking, exitWhileTheWindowIsOpen) {
+    const bool change = GetParam();
+    // exit() leaves the window's objects to the system: a sanitized child checks no leaks.
+    const std::string lsanOptions = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
+    ::setenv("LSAN_OPTIONS", (lsanOptions + ":detect_leaks=0").c_str(), 1);
+    EXPECT_EXIT(
+        {
+            Start();
+            if (change) {
+                ReRead();
+            }
+            std::exit(1);
+        },
+        testing::ExitedWithCode(1), "");
+    ::setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+    ExpectRescueFile(change);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndWithoutAsking, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "changed" : "unchanged";
+                         });
+
+// Sets the file's modification time to the local date and time given.
+void SetModified(const char* file, int year, int month, int day, int hour, int minute) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    const timespec when{std::mktime(&local), 0};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file, times, 0), 0);
+}
+
+// A rescue file as the program leaves it: the book after a re-read, newer than the data file.
+class Recovery : public UnsavedWorkTest {
+protected:
+    void SetUp() override {
+        UnsavedWorkTest::SetUp();
+        WriteBytes(kRescueFile, BytesAfterReRead());
+        rescued = BytesAfterLoading(kRescueFile);
+        SetModified("TOLVANE.DAT", 2026, 12, 24, 17, 30);
+        SetModified(kRescueFile, 2026, 12, 24, 18, 5);
+    }
+
+    // Starts the window, answering the offer; true when it was made before the window showed.
+    bool StartAnswering(const char* answer) {
+        bool beforeWindow = false;
+        OnNextModal([this, answer, &beforeWindow](QWidget* box) {
+            asked = BoxText(box);
+            beforeWindow = form == nullptr || !form->Visible();
+            AnswerBox(box, answer);
+        });
+        form = nullptr;
+        Start();
+        return beforeWindow;
+    }
+
+    std::string rescued;
+};
+
+TEST_F(Recovery, yesLoadsTheRescueFileAndTheNextSaveRemovesIt) {
+    EXPECT_TRUE(StartAnswering("Yes"));
+    EXPECT_EQ(asked, "Найдены несохранённые данные (24.12.2026 18:05). Восстановить их?");
+    EXPECT_TRUE(Book().Changed()) << "the restored work is on disk only in the rescue file";
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), Fixture("group-and-quest.dat"));
+    Click(form->Button28);
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), rescued);
+    EXPECT_FALSE(std::filesystem::exists(kRescueFile));
+    EXPECT_FALSE(Book().Changed());
+}
+
+// The restored book stands for TOLVANE.DAT, not for its rescue copy: another program's later
+// change to the data file is noticed by the save.
+TEST_F(Recovery, afterYesASaveOverAFileChangedSinceAsksFirst) {
+    EXPECT_TRUE(StartAnswering("Yes"));
+    SetModified("TOLVANE.DAT", 2026, 12, 24, 18, 30);
+    std::string question;
+    OnNextModal([&question](QWidget* box) {
+        question = BoxText(box);
+        AnswerBox(box, "No");
+    });
+    Click(form->Button28);
+    EXPECT_EQ(question,
+              "Файл данных TOLVANE.DAT изменён другой программой после загрузки. Заменить его?");
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), Fixture("group-and-quest.dat"));
+}
+
+TEST_F(Recovery, yesAndThenNoAtClosingOffersItAgain) {
+    EXPECT_TRUE(StartAnswering("Yes"));
+    const std::string rescueFile = ReadBytes(kRescueFile);
+    EXPECT_TRUE(CloseAnswering("No"));
+    form->Free();
+    form = nullptr;
+    EXPECT_EQ(ReadBytes(kRescueFile), rescueFile);
+    asked.clear();
+    StartAnswering("No");
+    EXPECT_EQ(asked, "Найдены несохранённые данные (24.12.2026 18:05). Восстановить их?");
+}
+
+TEST_F(Recovery, noRemovesItAndLoadsTheDataFile) {
+    EXPECT_TRUE(StartAnswering("No"));
+    EXPECT_EQ(asked, "Найдены несохранённые данные (24.12.2026 18:05). Восстановить их?");
+    EXPECT_FALSE(std::filesystem::exists(kRescueFile));
+    EXPECT_FALSE(Book().Changed());
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), Fixture("group-and-quest.dat"));
+}
+
+TEST_F(Recovery, isOfferedWithoutADataFile) {
+    std::filesystem::remove("TOLVANE.DAT");
+    EXPECT_TRUE(StartAnswering("Yes"));
+    EXPECT_EQ(asked, "Найдены несохранённые данные (24.12.2026 18:05). Восстановить их?");
+    EXPECT_TRUE(CloseAnswering("Yes"));
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), rescued);
+    EXPECT_FALSE(std::filesystem::exists(kRescueFile));
+}
+
+TEST_F(Recovery, anOlderRescueFileIsNotOfferedAndStays) {
+    SetModified(kRescueFile, 2026, 12, 24, 17, 0);
+    Start();
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(Book().Changed());
+    EXPECT_TRUE(std::filesystem::exists(kRescueFile));
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// Whether the book holds work that is not on disk, and the rescue copy written without a box.
+
+#include "common/temp_dir.h"
+#include "core/message_dlg.h"
+#include "quest/quest_lst.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// A record that is neither the head nor an entry: the sample's first group.
+GQuestRec* Group(GQuestLst& book) {
+    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
+        if (rec->Kind == qkGroup) {
+            return rec;
+        }
+    }
+    ADD_FAILURE() << "the sample holds no group";
+    return book.First;
+}
+
+class BookChanges : public testing::Test {
+protected:
+    TempDir dir;
+    std::string dat = dir.File("TOLVANE.DAT");
+    std::string journal = dir.File("JOURNAL.HTM");
+    std::string unsaved = dir.File("TOLVANE.DAT.unsaved");
+    std::vector<std::string> shown;
+
+    void SetUp() override {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType) {
+            shown.push_back(text);
+            return mrOk;
+        });
+        WriteBytes(dat, Fixture("group-and-quest.dat"));
+        WriteBytes(journal, Fixture("journal-cp1251.htm"));
+    }
+    void TearDown() override { SetMessageDlgHandler(nullptr); }
+};
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(GQuestLst&, const std::string& journal)> change;
+    bool changed;
+};
+
+class AfterLoad : public BookChanges, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(AfterLoad, countsWhatASaveWouldChange) {
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_FALSE(book.Changed());
+    GetParam().change(book, journal);
+    EXPECT_EQ(book.Changed(), GetParam().changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AfterLoad,
+    testing::Values(
+        ChangeCase{"nothing", [](GQuestLst&, const std::string&) {}, false},
+        ChangeCase{"reReadWithNewEntries",
+                   [](GQuestLst& book, const std::string& journal) { book.ReadJournal(journal); },
+                   true},
+        // Every field the data file stores counts.
+        ChangeCase{"textEdited",
+                   [](GQuestLst& book, const std::string&) { Group(book)->Text += "!"; }, true},
+        ChangeCase{"dateEdited",
+                   [](GQuestLst& book, const std::string&) { Group(book)->Date += "1"; }, true},
+        ChangeCase{"noteEdited",
+                   [](GQuestLst& book, const std::string&) { Group(book)->Note += "n"; }, true},
+        ChangeCase{"kindChanged",
+                   [](GQuestLst& book, const std::string&) { Group(book)->Kind = qkQuest; }, true},
+        ChangeCase{
+            "doneToggled",
+            [](GQuestLst& book, const std::string&) { Group(book)->Done = !Group(book)->Done; },
+            true},
+        ChangeCase{
+            "seenToggled",
+            [](GQuestLst& book, const std::string&) { Group(book)->Seen = !Group(book)->Seen; },
+            true},
+        ChangeCase{"idChanged", [](GQuestLst& book, const std::string&) { Group(book)->Id += 100; },
+                   true},
+        ChangeCase{"ownerChanged",
+                   [](GQuestLst& book, const std::string&) { Group(book)->OwnerId += 1; }, true},
+        ChangeCase{"textMovedToTheDate",
+                   [](GQuestLst& book, const std::string&) {
+                       GQuestRec* group = Group(book);
+                       group->Date = group->Text + group->Date;
+                       group->Text.clear();
+                   },
+                   true},
+        ChangeCase{
+            "headChanged",
+            [](GQuestLst& book, const std::string&) { book.First->Seen = !book.First->Seen; },
+            false},
+        ChangeCase{"branchOpened",
+                   [](GQuestLst& book, const std::string&) {
+                       Group(book)->Expanded = !Group(book)->Expanded;
+                   },
+                   true},
+        ChangeCase{"branchOpenedAndClosedAgain",
+                   [](GQuestLst& book, const std::string&) {
+                       Group(book)->Expanded = !Group(book)->Expanded;
+                       Group(book)->Expanded = !Group(book)->Expanded;
+                   },
+                   false},
+        ChangeCase{"recordAdded",
+                   [](GQuestLst& book, const std::string&) {
+                       (new GQuestRec("", "x", qkGroup))->InsertNew(book.First, book.TakeId());
+                   },
+                   true},
+        ChangeCase{"markedChanged", [](GQuestLst& book, const std::string&) { book.MarkChanged(); },
+                   true}),
+    [](const testing::TestParamInfo<ChangeCase>& param) { return param.param.name; });
+
+TEST_F(BookChanges, reReadThatFindsNothingNewIsNoChange) {
+    GQuestLst first;
+    first.LoadData(dat);
+    first.ReadJournal(journal);
+    ASSERT_TRUE(first.SaveData(dat));
+    GQuestLst book;
+    book.LoadData(dat);
+    book.ReadJournal(journal);
+    EXPECT_FALSE(book.Changed());
+}
+
+// Records made in any order, filed and moved: what a save wrote loads as an unchanged book.
+TEST_F(BookChanges, savedBookLoadsUnchanged) {
+    GQuestLst made;
+    std::vector<GQuestRec*> groups, quests;
+    for (int i = 0; i < 3; ++i) {
+        groups.push_back(new GQuestRec("", "group " + std::to_string(i), qkGroup));
+        groups.back()->InsertNew(made.First, made.TakeId());
+        for (int j = 0; j < 2; ++j) {
+            quests.push_back(new GQuestRec("", "quest " + std::to_string(i * 2 + j), qkQuest));
+            quests.back()->InsertNew(made.First, made.TakeId());
+            quests.back()->AssignTo(groups[static_cast<std::size_t>(j == 0 ? i : 0)]);
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        auto* entry = new GQuestRec("day", "entry " + std::to_string(k), qkFreeEntry);
+        entry->InsertNew(made.First, made.TakeId());
+        if (k % 3 != 0) {
+            entry->AssignTo(quests[static_cast<std::size_t>(k) % quests.size()]);
+        }
+    }
+    quests[1]->AssignTo(groups[2]);
+    ASSERT_TRUE(made.SaveData(dat));
+    EXPECT_FALSE(made.Changed());
+    GQuestLst book;
+    book.LoadData(dat);
+    EXPECT_FALSE(book.Changed());
+}
+
+TEST_F(BookChanges, missingFileLeavesAnUnchangedEmptyBook) {
+    GQuestLst book;
+    book.LoadData(dir.File("none.dat"));
+    EXPECT_FALSE(book.Changed());
+}
+
+TEST_F(BookChanges, onlyASuccessfulSaveClearsAndRemovesTheRescueCopy) {
+    GQuestLst book;
+    book.LoadData(dat);
+    book.ReadJournal(journal);
+    WriteBytes(unsaved, "old rescue");
+    ::chmod(dat.c_str(), 0444);
+    EXPECT_FALSE(book.SaveData(dat));
+    EXPECT_TRUE(book.Changed());
+    EXPECT_TRUE(std::filesystem::exists(unsaved));
+    ::chmod(dat.c_str(), 0644);
+    EXPECT_TRUE(book.SaveData(dat));
+    EXPECT_FALSE(book.Changed());
+    EXPECT_FALSE(std::filesystem::exists(unsaved));
+}
+
+TEST_F(BookChanges, rescueCopyHoldsWhatASaveWritesAndLeavesTheDataFile) {
+    GQuestLst book;
+    book.LoadData(dat);
+    book.ReadJournal(journal);
+    shown.clear();
+    ASSERT_TRUE(book.SaveUnsaved(dat));
+    EXPECT_TRUE(book.Changed()) << "the rescue copy is no save";
+    EXPECT_EQ(ReadBytes(dat), Fixture("group-and-quest.dat"));
+    const std::string saved = dir.File("saved.dat");
+    ASSERT_TRUE(book.SaveData(saved));
+    EXPECT_EQ(ReadBytes(unsaved), ReadBytes(saved));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(BookChanges, rescueCopyThatCannotBeWrittenShowsNoBox) {
+    GQuestLst book;
+    book.LoadData(dat);
+    book.ReadJournal(journal);
+    shown.clear();
+    if (::geteuid() == 0) {
+        // The mode bits do not stop root; a folder where the copy should go does.
+        std::filesystem::create_directory(unsaved);
+        WriteBytes(unsaved + "/keep", "x");
+    } else {
+        ::chmod(dir.Path().c_str(), 0555);
+    }
+    EXPECT_FALSE(book.SaveUnsaved(dat));
+    ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(ReadBytes(dat), Fixture("group-and-quest.dat"));
+}
+
+} // namespace
