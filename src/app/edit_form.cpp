@@ -1,5 +1,6 @@
 #include "app/edit_form.h"
 
+#include "app/dialog_controls.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
 #include "forms/buttons.h"
@@ -13,29 +14,12 @@ TEditForm* EditForm = nullptr;
 
 namespace {
 
-TLabel* FieldLabel(TWinControl* parent, int top, int width, const char* caption) {
-    auto* label = new TLabel(parent);
-    label->SetBounds(8, top, width, 13);
-    label->SetCaption(Cp1251(caption));
-    return label;
-}
-
 TMemo* FieldMemo(TWinControl* parent, int top, int tab) {
     auto* memo = new TMemo(parent);
     memo->SetBounds(8, top, 329, 113);
     memo->SetScrollBars(ssVertical);
     memo->SetTabOrder(tab);
     return memo;
-}
-
-TBitBtn* DialogButton(TWinControl* parent, int left, const char* caption, TBitBtnKind kind,
-                      int tab) {
-    auto* button = new TBitBtn(parent);
-    button->SetBounds(left, 340, 97, 25);
-    button->SetKind(kind);
-    button->SetCaption(Cp1251(caption));
-    button->SetTabOrder(tab);
-    return button;
 }
 
 const char* CaptionOf(EditMode mode) {
@@ -73,16 +57,16 @@ TEditForm::TEditForm() {
     GroupBox1 = new TGroupBox(this);
     GroupBox1->SetBounds(4, 4, 345, 385);
     GroupBox1->SetTabOrder(0);
-    Label1 = FieldLabel(GroupBox1, 12, 26, "Дата");
+    Label1 = FieldLabel(GroupBox1, 12, 26, Cp1251("Дата"));
     Edit1 = new TEdit(GroupBox1);
     Edit1->SetBounds(8, 28, 329, 21);
     Edit1->SetReadOnly(true);
     Edit1->SetColor(clBtnFace);
     Edit1->SetTabOrder(0);
-    Label2 = FieldLabel(GroupBox1, 56, 76, "Наименование");
+    Label2 = FieldLabel(GroupBox1, 56, 76, Cp1251("Наименование"));
     Memo1 = FieldMemo(GroupBox1, 72, 1);
     Memo1->OnChange = [this](TObject* sender) { Memo1Change(sender); };
-    Label3 = FieldLabel(GroupBox1, 192, 70, "Комментарий");
+    Label3 = FieldLabel(GroupBox1, 192, 70, Cp1251("Комментарий"));
     Memo2 = FieldMemo(GroupBox1, 208, 2);
     BitBtn1 = DialogButton(GroupBox1, 54, "Сохранить", bkOK, 3);
     BitBtn1->SetEnabled(false);

@@ -1,5 +1,6 @@
 #include "app/find_form.h"
 
+#include "app/dialog_controls.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
 #include "forms/buttons.h"
@@ -13,23 +14,6 @@
 TFindForm* FindForm = nullptr;
 
 namespace {
-
-TLabel* FieldLabel(TWinControl* parent, int top, int width, const std::string& caption) {
-    auto* label = new TLabel(parent);
-    label->SetBounds(8, top, width, 13);
-    label->SetCaption(caption);
-    return label;
-}
-
-TBitBtn* DialogButton(TWinControl* parent, int left, const char* caption, TBitBtnKind kind,
-                      int tab) {
-    auto* button = new TBitBtn(parent);
-    button->SetBounds(left, 340, 97, 25);
-    button->SetKind(kind);
-    button->SetCaption(Cp1251(caption));
-    button->SetTabOrder(tab);
-    return button;
-}
 
 const std::string& KindName(RecordKind kind) {
     static const std::string group = Cp1251("Группа");
