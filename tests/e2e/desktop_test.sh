@@ -9,6 +9,7 @@
 # Exit status: 0 passed, 1 failed, 77 skipped (no X server or no openbox, outside CI).
 
 set -u -o pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 if [[ $# -ne 5 ]]; then
     echo "usage: $0 <cmake> <build dir> <bin dir> <fixtures> <close tool>" >&2
@@ -22,23 +23,11 @@ readonly work
 xvfb_pid= wm_pid= app_pid= weston_pid=
 failures=0
 
-stop() { # pid
-    local pid=$1
-    [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.2
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
 cleanup() {
-    stop "$app_pid"
-    stop "$weston_pid"
-    stop "$wm_pid"
-    stop "$xvfb_pid"
+    kill_process "$app_pid"
+    stop_process "$weston_pid"
+    stop_process "$wm_pid"
+    stop_process "$xvfb_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -61,15 +50,6 @@ skip() {
         exit 1
     fi
     exit "$skipped"
-}
-
-wait_until() { # seconds command...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
 }
 
 # --- the installed program, and what it is given -------------------------------------
@@ -112,12 +92,6 @@ status_after() { # seconds
     return "$status"
 }
 
-find_window() { # whole name; prints the one visible window of that name
-    local ids
-    ids=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || return 1
-    [[ $(wc -l <<<"$ids") -eq 1 ]] || return 1
-    echo "$ids"
-}
 wait_window() { # variable name, window name, seconds
     local found
     found_window() { running && found=$(find_window "$1"); }
@@ -179,9 +153,9 @@ command -v xwininfo >/dev/null || skip "xwininfo is not installed"
 command -v openbox >/dev/null || skip "openbox is not installed"
 
 start_x() { # width, height, with window manager (wm or nowm)
-    stop "$app_pid"
-    stop "$wm_pid"
-    stop "$xvfb_pid"
+    kill_process "$app_pid"
+    stop_process "$wm_pid"
+    stop_process "$xvfb_pid"
     app_pid= wm_pid= xvfb_pid=
     rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 "$1x$2x24" -dpi 96 -nolisten tcp -noreset \
@@ -373,7 +347,7 @@ for screen in 1920x1080 1366x768 1024x720; do
                 check_failed "N at the closing question saved"
             fi
         else
-            stop "$app_pid"
+            kill_process "$app_pid"
             app_pid=
         fi
     done
@@ -403,9 +377,9 @@ if command -v weston >/dev/null; then
     else
         check_failed "a Wayland session with an X display: no window on X"
     fi
-    stop "$app_pid"
+    kill_process "$app_pid"
     app_pid=
-    stop "$weston_pid"
+    stop_process "$weston_pid"
 fi
 
 if ((failures > 0)); then

@@ -9,6 +9,7 @@
 # Exit status: 0 passed, 1 failed, 77 skipped (no X server, outside CI).
 
 set -u -o pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 if [[ $# -ne 6 ]]; then
     echo "usage: $0 <cmake> <build dir> <bin dir> <fixtures> <expected tool> <close tool>" >&2
@@ -30,31 +31,14 @@ app_pid=
 failures=0
 
 cleanup() {
-    local pid
-    for pid in "$app_pid" "$xvfb_pid"; do
-        if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-            kill -TERM "$pid" 2>/dev/null
-            for _ in 1 2 3 4 5 6 7 8 9 10; do
-                kill -0 "$pid" 2>/dev/null || break
-                sleep 0.2
-            done
-            kill -KILL "$pid" 2>/dev/null
-            wait "$pid" 2>/dev/null
-        fi
-    done
+    kill_process "$app_pid"
+    stop_process "$xvfb_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'echo "e2e: interrupted" >&2; exit 1' INT TERM HUP
 
 log() { echo "e2e: $*"; }
-
-show_file() {
-    [[ -s $2 ]] || return 0
-    echo "---- $1 ----"
-    cat "$2"
-    echo "----"
-}
 
 visible_windows() {
     local id name
@@ -90,28 +74,9 @@ no_x_server() {
     exit "$skipped"
 }
 
-# Runs "$@" every 0.1 s until it succeeds or the seconds have passed.
-wait_until() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
-
 program_running() { kill -0 "$app_pid" 2>/dev/null; }
 program_ended() { ! program_running; }
 same_bytes() { cmp -s "$1" "$2"; }
-
-# The single visible window whose whole name matches, printed; fails while there is none.
-find_window() {
-    local ids
-    ids=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || return 1
-    [[ $(wc -l <<<"$ids") -eq 1 ]] || return 1
-    echo "$ids"
-}
 
 # Clicks the centre of a middle-column button given by its top in the column.
 click_button() {

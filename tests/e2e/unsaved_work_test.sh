@@ -11,6 +11,7 @@
 # Exit status: 0 passed, 1 failed, 77 skipped (no X server, outside CI).
 
 set -u -o pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 if [[ $# -ne 7 ]]; then
     echo "usage: $0 <cmake> <build dir> <bin dir> <fixtures> <expected tool> <close tool>" \
@@ -33,18 +34,6 @@ app_pid=
 session_pid=
 failures=0
 
-stop_process() {
-    local pid=$1
-    [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.2
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-}
-
 cleanup() {
     # The program first: a TERM to it would only ask its question.
     [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
@@ -56,13 +45,6 @@ trap cleanup EXIT
 trap 'echo "e2e: interrupted" >&2; exit 1' INT TERM HUP
 
 log() { echo "e2e: $*"; }
-
-show_file() {
-    [[ -s $2 ]] || return 0
-    echo "---- $1 ----"
-    cat "$2"
-    echo "----"
-}
 
 fail() {
     echo "e2e: FAIL: $*" >&2
@@ -86,28 +68,10 @@ no_x_server() {
     exit "$skipped"
 }
 
-# Runs "$@" every 0.1 s until it succeeds or the seconds have passed.
-wait_until() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
-
 program_running() { kill -0 "$app_pid" 2>/dev/null; }
 program_ended() { ! program_running; }
 same_bytes() { cmp -s "$1" "$2"; }
 rescue_file=$run/TOLVANE.DAT.unsaved
-
-find_window() {
-    local ids
-    ids=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || return 1
-    [[ $(wc -l <<<"$ids") -eq 1 ]] || return 1
-    echo "$ids"
-}
 
 # --- the X server, started anew after each time it is taken away -----------------------
 

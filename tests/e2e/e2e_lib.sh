@@ -1,0 +1,48 @@
+# What the end-to-end scripts share; sourced, not run.
+
+# Asks a process to end, then kills it when it has not ended within two seconds. The program
+# itself takes TERM as a close request and asks its question, so a script that must be rid of
+# it kills it with kill_process.
+stop_process() { # pid
+    local pid=$1
+    [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill_process "$pid"
+}
+
+kill_process() { # pid
+    [[ -n $1 ]] || return 0
+    kill -KILL "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+    return 0
+}
+
+# Runs "$@" every 0.1 s until it succeeds or the seconds have passed.
+wait_until() { # seconds command...
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# The single visible window whose whole name matches, printed; fails while there is none.
+find_window() { # name
+    local ids
+    ids=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || return 1
+    [[ $(wc -l <<<"$ids") -eq 1 ]] || return 1
+    echo "$ids"
+}
+
+show_file() { # title, file
+    [[ -s $2 ]] || return 0
+    echo "---- $1 ----"
+    cat "$2"
+    echo "----"
+}
