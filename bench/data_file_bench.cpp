@@ -110,9 +110,10 @@ void BM_LoadData(benchmark::State& state) {
     double load = 0;
     double floor = 0;
     double oldFloor = 0;
+    ReadBuffer buffer(file.bytes.size());
     for (auto _ : state) {
         std::size_t got = 0;
-        floor += SecondsOf([&] { got = ReadWholeFile(file.path, file.bytes.size()); });
+        floor += SecondsOf([&] { got = ReadIntoBuffer(file.path, buffer); });
         oldFloor += FreadSeconds(file.path, file.bytes.size());
         auto book = std::make_unique<GQuestLst>();
         const double seconds = SecondsOf([&] { book->LoadData(file.path); });

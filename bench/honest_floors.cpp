@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -54,27 +53,27 @@ std::size_t NextOf(const char* data, std::size_t from, std::size_t size, char c)
 
 } // namespace
 
-std::size_t ReadWholeFile(const std::string& path, std::size_t size) {
+ReadBuffer::ReadBuffer(std::size_t size) : data_(new char[size]), size_(size) {
+    constexpr std::size_t kPage = 4096;
+    for (std::size_t i = 0; i < size; i += kPage) {
+        data_[i] = 0;
+    }
+}
+
+std::size_t ReadIntoBuffer(const std::string& path, ReadBuffer& buffer) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return 0;
     }
-    const std::unique_ptr<char[]> buffer(new char[size]);
-    const std::size_t got = ReadInto(fd, buffer.get(), size);
+    const std::size_t got = ReadInto(fd, buffer.Data(), buffer.Size());
     ::close(fd);
     return got;
 }
 
-std::vector<std::uint32_t> ReadAndSplitLines(const std::string& path, std::size_t size) {
+std::vector<std::uint32_t> ReadAndSplitLines(const std::string& path, ReadBuffer& buffer) {
     std::vector<std::uint32_t> ends;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return ends;
-    }
-    const std::unique_ptr<char[]> buffer(new char[size]);
-    const char* data = buffer.get();
-    std::size_t length = ReadInto(fd, buffer.get(), size);
-    ::close(fd);
+    std::size_t length = ReadIntoBuffer(path, buffer);
+    const char* data = buffer.Data();
     length = NextOf(data, 0, length, '\0');
     // The next CR and the next LF are each looked for only once the cut has passed them, so
     // every byte is scanned at most twice, whatever the file's line ends are.

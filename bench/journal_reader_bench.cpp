@@ -83,10 +83,10 @@ void BM_ReadJournal(benchmark::State& state, BookBefore before) {
     double read = 0;
     double floor = 0;
     double oldFloor = 0; // the line list's own LoadFromFile, kept beside for a release
+    ReadBuffer buffer(journal.size);
     for (auto _ : state) {
         std::size_t floorLines = 0;
-        floor +=
-            SecondsOf([&] { floorLines = ReadAndSplitLines(journal.path, journal.size).size(); });
+        floor += SecondsOf([&] { floorLines = ReadAndSplitLines(journal.path, buffer).size(); });
         oldFloor += SecondsOf([&] {
             TStringList lines;
             lines.LoadFromFile(journal.path);
