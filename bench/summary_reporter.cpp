@@ -97,11 +97,14 @@ void SummaryReporter::Finalize() {
         std::string oldRatios;
         std::string judged;
         for (std::size_t i = 0; i < kSizes.size(); ++i) {
-            ratios += (i > 0 ? "/" : "") + Cell(ratio[i], 2);
-            oldRatios += (i > 0 ? "/" : "") + Cell(oldRatio[i], 2);
+            ratios += i > 0 ? "/" : "";
+            ratios += Cell(ratio[i], 2);
+            oldRatios += i > 0 ? "/" : "";
+            oldRatios += Cell(oldRatio[i], 2);
             if ((m.judgedAt & (1U << i)) != 0) {
                 met = met && ratio[i] <= m.ratioTarget;
-                judged += std::string(judged.empty() ? "" : ",") + kSizes[i].label;
+                judged += judged.empty() ? "" : ",";
+                judged += kSizes[i].label;
             }
         }
         char target[32];
