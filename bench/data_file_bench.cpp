@@ -104,6 +104,8 @@ double PerRecordNs(double seconds, const benchmark::State& state, std::size_t re
     return seconds * 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(records);
 }
 
+// A load against one read of the file into memory that is already mapped; the old floor, a
+// fread into memory taken anew, paid the kernel's zeroing of fresh pages on large files.
 void BM_LoadData(benchmark::State& state) {
     const auto records = static_cast<std::size_t>(state.range(0));
     const SampleDataFile& file = DataFileOf(records);
