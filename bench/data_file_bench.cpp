@@ -2,8 +2,11 @@
 // and the memory a loaded book takes against the file's size.
 
 #include "bench_folder.h"
+#include "book_sizes.h"
+#include "honest_floors.h"
 #include "sample_book.h"
 #include "stopwatch.h"
+#include "sync_switch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +58,7 @@ const SampleDataFile& DataFileOf(std::size_t records) {
     return it->second;
 }
 
-// The floor of a load: the file's bytes into fresh memory with one fread.
+// The old floor of a load, kept beside the new one for a release: one fread into fresh memory.
 double FreadSeconds(const std::string& path, std::size_t size) {
     return SecondsOf([&] {
         std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -69,7 +72,7 @@ double FreadSeconds(const std::string& path, std::size_t size) {
     });
 }
 
-// The floor of a save without its sync: the bytes written with one fwrite.
+// The old floor of a save without its syncs: the bytes written over a file with one fwrite.
 double FwriteSeconds(const std::string& path, const std::string& bytes) {
     return SecondsOf([&] {
         std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -81,7 +84,7 @@ double FwriteSeconds(const std::string& path, const std::string& bytes) {
     });
 }
 
-// The sync a save adds: flushing the file just written to the disk.
+// The old floor's sync: flushing the file fwrite has just written.
 double FsyncSeconds(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -101,18 +104,25 @@ double PerRecordNs(double seconds, const benchmark::State& state, std::size_t re
     return seconds * 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(records);
 }
 
+// A load against one read of the file into memory that is already mapped; the old floor, a
+// fread into memory taken anew, paid the kernel's zeroing of fresh pages on large files.
 void BM_LoadData(benchmark::State& state) {
     const auto records = static_cast<std::size_t>(state.range(0));
     const SampleDataFile& file = DataFileOf(records);
     double load = 0;
     double floor = 0;
+    double oldFloor = 0;
+    ReadBuffer buffer(file.bytes.size());
     for (auto _ : state) {
-        floor += FreadSeconds(file.path, file.bytes.size());
+        std::size_t got = 0;
+        floor += SecondsOf([&] { got = ReadIntoBuffer(file.path, buffer); });
+        oldFloor += FreadSeconds(file.path, file.bytes.size());
         auto book = std::make_unique<GQuestLst>();
         const double seconds = SecondsOf([&] { book->LoadData(file.path); });
         state.SetIterationTime(seconds);
         load += seconds;
-        if (book->LoadDamaged() || book->RecordsLoaded() != records + 1) {
+        if (got != file.bytes.size() || book->LoadDamaged() ||
+            book->RecordsLoaded() != records + 1) {
             state.SkipWithError("the sample data file did not load whole");
             break;
         }
@@ -122,11 +132,16 @@ void BM_LoadData(benchmark::State& state) {
     }
     state.counters["ns_per_record"] = PerRecordNs(load, state, records);
     state.counters["floor_ratio"] = load / floor;
+    state.counters["old_floor_ratio"] = load / oldFloor;
 }
-BENCHMARK(BM_LoadData)->Arg(5000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadData)->Apply(BookSizes);
+BENCHMARK(BM_LoadData)->Apply(LargestBook);
 
-// A save is timed whole, syncs included; the fsync of a same-size file, timed in the same
-// iteration, is what the save without its sync is reckoned against.
+// A save is timed twice in every iteration: whole, and with every fsync in it skipped, which
+// runs each of its other steps as they are. Each is reckoned against the same steps done with
+// plain calls: write, fsync, rename and the folder's fsync; write and rename without them.
+// The old floor, one fwrite over a file plus its fsync, is kept beside for a release; its
+// save without syncs was the whole save less that fsync, an estimate.
 void BM_SaveData(benchmark::State& state) {
     const auto records = static_cast<std::size_t>(state.range(0));
     const SampleDataFile& file = DataFileOf(records);
@@ -135,35 +150,59 @@ void BM_SaveData(benchmark::State& state) {
     const std::string path = BenchFolder::Get().File("save-" + std::to_string(records) + ".dat");
     const std::string floorPath =
         BenchFolder::Get().File("floor-" + std::to_string(records) + ".dat");
+    const std::string oldFloorPath =
+        BenchFolder::Get().File("old-floor-" + std::to_string(records) + ".dat");
     double save = 0;
-    double write = 0;
-    double sync = 0;
+    double floor = 0;
+    double nosyncSave = 0;
+    double nosyncFloor = 0;
+    double oldWrite = 0;
+    double oldSync = 0;
     for (auto _ : state) {
         bool saved = false;
+        bool floorWritten = false;
         const double seconds = SecondsOf([&] { saved = book.SaveData(path); });
         state.SetIterationTime(seconds);
         save += seconds;
-        write += FwriteSeconds(floorPath, file.bytes);
-        sync += FsyncSeconds(floorPath);
-        if (!saved) {
-            state.SkipWithError("SaveData failed");
+        floor += SecondsOf([&] { floorWritten = WriteAndReplace(floorPath, file.bytes, true); });
+        const long skippedBefore = SkippedSyncCount();
+        {
+            const SkippedSyncs skipped;
+            nosyncSave += SecondsOf([&] { saved = book.SaveData(path) && saved; });
+            nosyncFloor += SecondsOf([&] {
+                floorWritten = WriteAndReplace(floorPath, file.bytes, false) && floorWritten;
+            });
+        }
+        oldWrite += FwriteSeconds(oldFloorPath, file.bytes);
+        oldSync += FsyncSeconds(oldFloorPath);
+        if (!saved || !floorWritten) {
+            state.SkipWithError("SaveData or its floor failed");
+            break;
+        }
+        if (SkippedSyncCount() == skippedBefore) {
+            state.SkipWithError("the save without its syncs skipped none");
             break;
         }
     }
     if (state.error_occurred()) {
         return;
     }
-    if (ReadFile(path) != file.bytes || ReadFile(floorPath) != file.bytes) {
+    if (ReadFile(path) != file.bytes || ReadFile(floorPath) != file.bytes ||
+        ReadFile(oldFloorPath) != file.bytes) {
         state.SkipWithError("the saved bytes differ from the sample data file");
         return;
     }
     state.counters["ns_per_record"] = PerRecordNs(save, state, records);
-    state.counters["nosync_ns_per_record"] = PerRecordNs(save - sync, state, records);
-    state.counters["fsync_ms"] = sync * 1e3 / static_cast<double>(state.iterations());
-    state.counters["floor_ratio"] = save / (write + sync);
-    state.counters["nosync_ratio"] = (save - sync) / write;
+    state.counters["nosync_ns_per_record"] = PerRecordNs(nosyncSave, state, records);
+    state.counters["syncs_ms"] =
+        (save - nosyncSave) * 1e3 / static_cast<double>(state.iterations());
+    state.counters["floor_ratio"] = save / floor;
+    state.counters["nosync_ratio"] = nosyncSave / nosyncFloor;
+    state.counters["old_floor_ratio"] = save / (oldWrite + oldSync);
+    state.counters["old_nosync_ratio"] = (save - oldSync) / oldWrite;
 }
-BENCHMARK(BM_SaveData)->Arg(5000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveData)->Apply(BookSizes);
+BENCHMARK(BM_SaveData)->Apply(LargestBook);
 
 // The heap a loaded book holds, malloc's own overhead included, against the file's size.
 void BM_BookMemory(benchmark::State& state) {
@@ -188,6 +227,12 @@ void BM_BookMemory(benchmark::State& state) {
     state.counters["file_bytes"] = fileBytes;
     state.counters["mem_ratio"] = static_cast<double>(bookBytes) / fileBytes;
 }
-BENCHMARK(BM_BookMemory)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookMemory)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

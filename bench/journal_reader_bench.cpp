@@ -1,6 +1,8 @@
 // The journal reader against its floor: reading the same file and cutting it into lines.
 
 #include "bench_folder.h"
+#include "book_sizes.h"
+#include "honest_floors.h"
 #include "sample_book.h"
 #include "stopwatch.h"
 
@@ -21,6 +23,8 @@ constexpr std::uint32_t kSeed = 1251;
 
 struct SampleJournalFile {
     std::string path;
+    std::size_t size = 0;
+    std::size_t lines = 0; // as the line list cuts the file
     std::vector<SampleEntry> entries;
     std::size_t distinctTexts = 0; // the journal entries a read leaves in the book
 };
@@ -32,7 +36,12 @@ const SampleJournalFile& JournalOf(std::size_t entries) {
         SampleJournalFile& journal = it->second;
         journal.entries = SampleEntries(entries, kSeed);
         journal.path = BenchFolder::Get().File("journal-" + std::to_string(entries) + ".htm");
-        std::ofstream(journal.path, std::ios::binary) << SampleJournal(journal.entries);
+        const std::string bytes = SampleJournal(journal.entries);
+        std::ofstream(journal.path, std::ios::binary) << bytes;
+        journal.size = bytes.size();
+        TStringList lines;
+        lines.SetText(bytes);
+        journal.lines = lines.Count();
         std::unordered_set<std::string> texts;
         for (const SampleEntry& entry : journal.entries) {
             const GQuestRec cleaned("", std::string(Trim(entry.textLine)), qkFreeEntry);
@@ -73,12 +82,20 @@ void BM_ReadJournal(benchmark::State& state, BookBefore before) {
     }
     double read = 0;
     double floor = 0;
+    double oldFloor = 0; // the line list's own LoadFromFile, kept beside for a release
+    ReadBuffer buffer(journal.size);
     for (auto _ : state) {
-        floor += SecondsOf([&] {
+        std::size_t floorLines = 0;
+        floor += SecondsOf([&] { floorLines = ReadAndSplitLines(journal.path, buffer).size(); });
+        oldFloor += SecondsOf([&] {
             TStringList lines;
             lines.LoadFromFile(journal.path);
             benchmark::DoNotOptimize(lines.Count());
         });
+        if (floorLines != journal.lines) {
+            state.SkipWithError("the floor cut the journal into other lines than the list");
+            break;
+        }
         std::unique_ptr<GQuestLst> fresh;
         GQuestLst* book = &holding;
         if (before != BookBefore::Holding) {
@@ -102,21 +119,14 @@ void BM_ReadJournal(benchmark::State& state, BookBefore before) {
     state.counters["ns_per_entry"] =
         read * 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(entries);
     state.counters["floor_ratio"] = read / floor;
+    state.counters["old_floor_ratio"] = read / oldFloor;
 }
-BENCHMARK_CAPTURE(BM_ReadJournal, into_empty_book, BookBefore::Empty)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadJournal, into_book_holding_all, BookBefore::Holding)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadJournal, into_empty_book, BookBefore::Empty)->Apply(BookSizes);
+BENCHMARK_CAPTURE(BM_ReadJournal, into_empty_book, BookBefore::Empty)->Apply(LargestBook);
+BENCHMARK_CAPTURE(BM_ReadJournal, into_book_holding_all, BookBefore::Holding)->Apply(BookSizes);
+BENCHMARK_CAPTURE(BM_ReadJournal, into_book_holding_all, BookBefore::Holding)->Apply(LargestBook);
+BENCHMARK_CAPTURE(BM_ReadJournal, into_book_holding_half, BookBefore::FirstHalf)->Apply(BookSizes);
 BENCHMARK_CAPTURE(BM_ReadJournal, into_book_holding_half, BookBefore::FirstHalf)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(LargestBook);
 
 } // namespace

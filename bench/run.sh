@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and runs them; the last table printed holds each measure's
-# ratio to its floor and its growth from 5,000 to 50,000 against the targets. Arguments go to
-# the benchmark program, e.g. --benchmark_filter=Journal or --benchmark_repetitions=5.
+# time at 5,000, 50,000, 200,000 and 1,000,000 records, its growth from each size to the next,
+# and its ratio to its floor, beside the ratio to the floor used before, against the targets.
+# Arguments go to the benchmark program, e.g. --benchmark_filter=Journal or --benchmark_repetitions=5.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

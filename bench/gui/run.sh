@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the window benchmarks (Release) and runs them; the last table printed holds each
-# measure at both sizes, its growth, its ratio to its floor and whether it meets its targets.
-# Arguments go to the benchmark program, e.g. --benchmark_filter=Fill or
+# measure at 5,000, 50,000 and 200,000 records, its growth, its ratio to its floor and whether
+# it meets its targets. Arguments go to the benchmark program, e.g. --benchmark_filter=Fill or
 # --benchmark_repetitions=3.
 set -euo pipefail
 

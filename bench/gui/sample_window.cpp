@@ -303,5 +303,5 @@ void TimeCommand(benchmark::State& state, const SampleWindow& window, const Comm
 }
 
 void WindowSizes(benchmark::internal::Benchmark* bench) {
-    bench->Arg(5000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+    bench->Arg(5000)->Arg(50000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
