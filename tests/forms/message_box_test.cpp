@@ -146,7 +146,8 @@ void PrintTo(const ThrownCase& c, std::ostream* os) {
 class ExceptionBoxTest : public ::testing::TestWithParam<std::tuple<RaiseCase, ThrownCase>> {};
 
 TEST_P(ExceptionBoxTest, exceptionFromHandler_isShownInBox_andProgramGoesOn) {
-    const auto& [how, thrown] = GetParam();
+    const RaiseCase& how = std::get<0>(GetParam());
+    const ThrownCase& thrown = std::get<1>(GetParam());
     Application->SetTitle("Tolvane");
     TForm form;
     form.SetClientSize(200, 200);
