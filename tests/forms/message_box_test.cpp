@@ -79,7 +79,7 @@ void PrintTo(const DlgCase& c, std::ostream* os) {
 
 class MessageDlgTest : public ::testing::TestWithParam<DlgCase> {};
 
-TEST_P(MessageDlgTest, messageDlg_showsRealBox_andReportsAnswer) {
+TEST_P(MessageDlgTest, messageDlgShowsRealBoxAndReportsAnswer) {
     const DlgCase c = GetParam();
     BoxSeen seen;
     AnswerAndRecord(seen, c.answer);
@@ -145,7 +145,7 @@ void PrintTo(const ThrownCase& c, std::ostream* os) {
 
 class ExceptionBoxTest : public ::testing::TestWithParam<std::tuple<RaiseCase, ThrownCase>> {};
 
-TEST_P(ExceptionBoxTest, exceptionFromHandler_isShownInBox_andProgramGoesOn) {
+TEST_P(ExceptionBoxTest, exceptionFromHandlerIsShownInBoxAndProgramGoesOn) {
     const RaiseCase& how = std::get<0>(GetParam());
     const ThrownCase& thrown = std::get<1>(GetParam());
     Application->SetTitle("Tolvane");

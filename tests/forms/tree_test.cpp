@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST_F(TreeFixture, setExpanded_onNodeWithoutChildren_doesNothing) {
+TEST_F(TreeFixture, setExpandedOnNodeWithoutChildrenDoesNothing) {
     TTreeNode* leaf = Add(nullptr, "leaf");
     leaf->SetExpanded(true);
     EXPECT_TRUE(log.empty());
@@ -34,7 +34,7 @@ void PrintTo(const ExpandCase& c, std::ostream* os) {
 
 class TreeExpandTest : public TreeFixture, public ::testing::WithParamInterface<ExpandCase> {};
 
-TEST_P(TreeExpandTest, setExpanded_raisesEventFirstEvenWithoutChange) {
+TEST_P(TreeExpandTest, setExpandedRaisesEventFirstEvenWithoutChange) {
     const ExpandCase c = GetParam();
     TTreeNode* group = Add(nullptr, "group");
     Add(group, "quest");
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(States, TreeExpandTest,
                                            ExpandCase{false, false,
                                                       "collapsed group (was closed)"}));
 
-TEST_F(TreeFixture, userOpensAndClosesBranch_byMouseAndKeyboard_raisesEvents) {
+TEST_F(TreeFixture, userOpensAndClosesBranchByMouseAndKeyboardRaisesEvents) {
     TTreeNode* group = Add(nullptr, "group");
     Add(group, "quest");
     Add(nullptr, "leaf");
@@ -89,7 +89,7 @@ void PrintTo(const CollapseCase& c, std::ostream* os) {
 
 class TreeCollapseTest : public TreeFixture, public ::testing::WithParamInterface<CollapseCase> {};
 
-TEST_P(TreeCollapseTest, collapsingOverSelection_selectsClosedNode) {
+TEST_P(TreeCollapseTest, collapsingOverSelectionSelectsClosedNode) {
     const CollapseCase& c = GetParam();
     TTreeNode* group = Add(nullptr, "group");
     TTreeNode* quest = Add(group, "quest");
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CollapseCase{"closedNodeItself", "quest", "quest", "quest"},
                       CollapseCase{"otherBranch", "other", "entry", "entry"}));
 
-TEST_F(TreeFixture, programCollapsingOverSelection_selectsClosedNode_keyboardToo) {
+TEST_F(TreeFixture, programCollapsingOverSelectionSelectsClosedNodeKeyboardToo) {
     TTreeNode* group = Add(nullptr, "group");
     TTreeNode* quest = Add(group, "quest");
     Add(quest, "entry");
@@ -156,7 +156,7 @@ TEST_F(TreeFixture, programCollapsingOverSelection_selectsClosedNode_keyboardToo
 
 class TreeSelectTest : public TreeFixture, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(TreeSelectTest, setSelected_opensClosedAncestorsThenRaisesChange) {
+TEST_P(TreeSelectTest, setSelectedOpensClosedAncestorsThenRaisesChange) {
     TTreeNode* group = Add(nullptr, "group");
     TTreeNode* quest = Add(group, "quest");
     TTreeNode* entry = Add(quest, "entry");
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
             "onTheNearestAncestor_shown", "quest", true, {"expanded group", "expanded quest"}}),
     [](const ::testing::TestParamInfo<RebuildCase>& row) { return std::string(row.param.name); });
 
-TEST_F(TreeFixture, setSelected_ofSelectedNode_raisesNothing) {
+TEST_F(TreeFixture, setSelectedOfSelectedNodeRaisesNothing) {
     TTreeNode* a = Add(nullptr, "a");
     tree->SetSelected(a);
     log.clear();
@@ -259,7 +259,7 @@ TEST_F(TreeFixture, setSelected_ofSelectedNode_raisesNothing) {
     EXPECT_EQ(log, (Log{"change b", "change none"}));
 }
 
-TEST_F(TreeFixture, clearAndRefill_raisesNothing_andFocusSelectsNothing) {
+TEST_F(TreeFixture, clearAndRefillRaisesNothingAndFocusSelectsNothing) {
     ShowForm();
     tree->SetSelected(Add(nullptr, "old"));
     log.clear();
@@ -279,7 +279,7 @@ TEST_F(TreeFixture, clearAndRefill_raisesNothing_andFocusSelectsNothing) {
     EXPECT_EQ(tree->Count(), 2);
 }
 
-TEST_F(TreeFixture, destroyingTree_raisesNothing) {
+TEST_F(TreeFixture, destroyingTreeRaisesNothing) {
     ShowForm();
     TTreeNode* group = Add(nullptr, "group");
     tree->SetSelected(Add(group, "quest"));
@@ -289,7 +289,7 @@ TEST_F(TreeFixture, destroyingTree_raisesNothing) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(TreeFixture, userSelects_byMouseAndKeyboard_raisesChange) {
+TEST_F(TreeFixture, userSelectsByMouseAndKeyboardRaisesChange) {
     TTreeNode* a = Add(nullptr, "a");
     TTreeNode* b = Add(nullptr, "b");
     ShowForm();
@@ -306,7 +306,7 @@ TEST_F(TreeFixture, userSelects_byMouseAndKeyboard_raisesChange) {
     EXPECT_EQ(tree->Selected(), b);
 }
 
-TEST_F(TreeFixture, getNodeAt_coversWholeRow_andNothingBelow) {
+TEST_F(TreeFixture, getNodeAtCoversWholeRowAndNothingBelow) {
     TTreeNode* group = Add(nullptr, "group");
     TTreeNode* quest = Add(group, "quest");
     group->SetExpanded(true);
@@ -342,7 +342,7 @@ QPixmap HalfImage(QColor colour) {
     return QPixmap::fromImage(image);
 }
 
-TEST_F(TreeFixture, nodeImages_followSelection_andKeepTransparency) {
+TEST_F(TreeFixture, nodeImagesFollowSelectionAndKeepTransparency) {
     TImageList images(16, 16);
     images.Add(HalfImage(QColor(255, 0, 0)));
     images.Add(HalfImage(QColor(0, 0, 255)));

@@ -113,20 +113,20 @@ protected:
     }
 };
 
-TEST_F(SaveFaults, readOnlyDataFile_isNotReplacedEvenForRoot) {
+TEST_F(SaveFaults, readOnlyDataFileIsNotReplacedEvenForRoot) {
     ASSERT_TRUE(oldBook->SaveData(dat));
     fs::permissions(dat, fs::perms(0444));
     ExpectFailedSaveKeepsOldFile(*newBook, dat, kCannotCreate);
 }
 
-TEST_F(SaveFaults, missingFolder_cannotCreate) {
+TEST_F(SaveFaults, missingFolderCannotCreate) {
     shown.clear();
     EXPECT_FALSE(newBook->SaveData(dir.File("no-such-folder/TOLVANE.DAT")));
     EXPECT_EQ(shown, std::vector<std::string>{kCannotCreate});
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
 
-TEST_F(SaveFaults, readOnlyFolder_cannotCreate) {
+TEST_F(SaveFaults, readOnlyFolderCannotCreate) {
     Tmpfs fsys(dir.Path() / "ro", "size=1m");
     if (!fsys.Mounted()) {
         GTEST_SKIP() << fsys.Why();
@@ -137,7 +137,7 @@ TEST_F(SaveFaults, readOnlyFolder_cannotCreate) {
     ExpectFailedSaveKeepsOldFile(*newBook, path, kCannotCreate);
 }
 
-TEST_F(SaveFaults, fullDisk_keepsOldFileAndLeavesNoNewOne) {
+TEST_F(SaveFaults, fullDiskKeepsOldFileAndLeavesNoNewOne) {
     Tmpfs fsys(dir.Path() / "small", "size=64k");
     if (!fsys.Mounted()) {
         GTEST_SKIP() << fsys.Why();
@@ -181,7 +181,7 @@ TEST_P(FailingNthWrite, keepsOldFileAndReportsWriteError) {
 INSTANTIATE_TEST_SUITE_P(EveryWriteOfASave, FailingNthWrite,
                          testing::Range(1, WritesOfANewBookSave() + 1));
 
-TEST_F(SaveFaults, shortWriteSeam_takesTheExpectedNumberOfWrites) {
+TEST_F(SaveFaults, shortWriteSeamTakesTheExpectedNumberOfWrites) {
     int calls = 0;
     SetWriteFunction([&](int fd, const void* data, std::size_t size) {
         ++calls;
@@ -221,7 +221,7 @@ int SaveInChild(const std::string& dat, GQuestLst& book, int stopAfter, Parent p
     return status;
 }
 
-TEST_F(SaveFaults, crashAtAnyMoment_leavesTheOldBookOrTheNewOne) {
+TEST_F(SaveFaults, crashAtAnyMomentLeavesTheOldBookOrTheNewOne) {
     const std::string oldBytes = BytesOf(*oldBook);
     const std::string newFields = StoredFields(*newBook);
     const std::string oldFields = StoredFields(*oldBook);
@@ -269,7 +269,7 @@ TEST_F(SaveFaults, crashAtAnyMoment_leavesTheOldBookOrTheNewOne) {
     RecordProperty("killedAfterRename", sawNew);
 }
 
-TEST_F(SaveFaults, symbolicLink_replacesTheFileItNamesAndStaysALink) {
+TEST_F(SaveFaults, symbolicLinkReplacesTheFileItNamesAndStaysALink) {
     fs::create_directory(dir.Path() / "real");
     const fs::path target = dir.Path() / "real" / "book.dat";
     ASSERT_TRUE(oldBook->SaveData(target.string()));
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Umasks, FirstSaveMode, testing::Values(022, 077, 002),
 // A folder named TOLVANE.DAT: loading it reports damage; the first save then moves the folder
 // aside as TOLVANE.DAT.bad, whole, and writes the book. Without that load the rename of the
 // new file onto the folder fails, and the folder stays as it was.
-TEST_F(SaveFaults, dataFileThatIsAFolder_isMovedAsideAfterADamagedLoad) {
+TEST_F(SaveFaults, dataFileThatIsAFolderIsMovedAsideAfterADamagedLoad) {
     fs::create_directory(dat);
     WriteBytes(dat + "/inside", "keep me");
 
@@ -348,7 +348,7 @@ protected:
     }
 };
 
-TEST_F(DamagedFile, firstSaveMovesItToBad_secondLeavesBadAlone) {
+TEST_F(DamagedFile, firstSaveMovesItToBadSecondLeavesBadAlone) {
     GQuestLst book;
     book.LoadData(dat);
     ASSERT_TRUE(book.LoadDamaged());
@@ -373,7 +373,7 @@ TEST_F(DamagedFile, firstSaveMovesItToBad_secondLeavesBadAlone) {
 
 // The save fails after the damaged file could have been moved: it must still be found under
 // its own name, so that the next start reports the damage again instead of an empty book.
-TEST_F(DamagedFile, failedWrite_leavesTheDamagedFileInPlace) {
+TEST_F(DamagedFile, failedWriteLeavesTheDamagedFileInPlace) {
     GQuestLst book;
     book.LoadData(dat);
     ASSERT_TRUE(book.LoadDamaged());
@@ -391,7 +391,7 @@ TEST_F(DamagedFile, failedWrite_leavesTheDamagedFileInPlace) {
 
 // A .bad that cannot be replaced (a folder) does not block the save: the old file is kept
 // under the next free name instead, and nothing that stood there is replaced.
-TEST_F(DamagedFile, badThatIsAFolder_keepsTheOldFileUnderTheNextFreeName) {
+TEST_F(DamagedFile, badThatIsAFolderKeepsTheOldFileUnderTheNextFreeName) {
     GQuestLst book;
     book.LoadData(dat);
     ASSERT_TRUE(book.LoadDamaged());
@@ -443,7 +443,7 @@ TEST_F(DamagedFileOnAnotherFilesystem, isCopiedToBad) {
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(DamagedFileOnAnotherFilesystem, failedCopy_writesNothingAndLeavesNoCopy) {
+TEST_F(DamagedFileOnAnotherFilesystem, failedCopyWritesNothingAndLeavesNoCopy) {
     GQuestLst book;
     book.LoadData(dat);
     ASSERT_TRUE(book.LoadDamaged());
@@ -466,7 +466,7 @@ TEST_F(DamagedFileOnAnotherFilesystem, failedCopy_writesNothingAndLeavesNoCopy) 
 
 // Where the copy cannot be made at all (the link's folder is read-only), the save fails and
 // the damaged file stays as it was.
-TEST_F(DamagedFileOnAnotherFilesystem, noRoomForTheCopy_writesNothing) {
+TEST_F(DamagedFileOnAnotherFilesystem, noRoomForTheCopyWritesNothing) {
     Tmpfs linkFolder(dir.Path() / "links", "size=1m");
     if (!linkFolder.Mounted()) {
         GTEST_SKIP() << linkFolder.Why();
@@ -632,7 +632,7 @@ std::vector<std::string> TempFilesIn(const fs::path& dir) {
     return temps;
 }
 
-TEST_F(SaveFaults, leftoverOfAKilledSave_isRemovedByTheNextSave) {
+TEST_F(SaveFaults, leftoverOfAKilledSaveIsRemovedByTheNextSave) {
     ASSERT_TRUE(oldBook->SaveData(dat));
     const int status = SaveInChild(dat, *newBook, 3, [](pid_t) {});
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
@@ -650,7 +650,7 @@ TEST_F(SaveFaults, leftoverOfAKilledSave_isRemovedByTheNextSave) {
 }
 
 // Only the names the saves' temporary files take, and only regular files, are leftovers.
-TEST_F(SaveFaults, leftoverRemoval_leavesEverythingElse) {
+TEST_F(SaveFaults, leftoverRemovalLeavesEverythingElse) {
     const std::vector<std::string> others = {".TOLVANE.DAT.abc",           ".TOLVANE.DAT.unsaved",
                                              ".TOLVANE.DAT.Ab-dEf",        "TOLVANE.DAT.AbCdEf",
                                              ".OTHER.DAT.AbCdEf",          ".TOLVANE.DAT.bad",
@@ -674,7 +674,7 @@ TEST_F(SaveFaults, leftoverRemoval_leavesEverythingElse) {
 
 // Another copy of the program saving at the same time: its temporary file, however old it
 // looks, is locked by it and stays, and its save then ends as usual.
-TEST_F(SaveFaults, saveInProgressInAnotherProcess_isLeftAlone) {
+TEST_F(SaveFaults, saveInProgressInAnotherProcessIsLeftAlone) {
     ASSERT_TRUE(oldBook->SaveData(dat));
     int ready[2];
     int go[2];
