@@ -1,8 +1,8 @@
 #include "forms/application.h"
 
 #include "core/message_dlg.h"
-#include "forms/control_font.h"
 #include "forms/close_requests.h"
+#include "forms/control_font.h"
 #include "forms/form.h"
 #include "forms/message_box.h"
 #include "forms/qt_text.h"
