@@ -160,6 +160,8 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        // Connections accepted below were not polled: their messages wait for the next round.
+        const std::size_t polled = connections.size();
         for (int i = 0; i < count; ++i) {
             if ((fds[1 + static_cast<std::size_t>(i)].revents & POLLIN) != 0) {
                 IceAcceptStatus status;
@@ -171,9 +173,10 @@ int main(int argc, char** argv) {
         std::vector<IceConn> open;
         for (std::size_t i = 0; i < connections.size(); ++i) {
             IceConn conn = connections[i];
+            const bool ready = i < polled && (fds[1 + static_cast<std::size_t>(count) + i].revents &
+                                              (POLLIN | POLLHUP)) != 0;
             const bool failed =
-                (fds[1 + static_cast<std::size_t>(count) + i].revents & (POLLIN | POLLHUP)) != 0 &&
-                IceProcessMessages(conn, nullptr, nullptr) == IceProcessMessagesIOError;
+                ready && IceProcessMessages(conn, nullptr, nullptr) == IceProcessMessagesIOError;
             if (failed || std::erase(closing, conn) > 0) {
                 IceSetShutdownNegotiation(conn, False);
                 IceCloseConnection(conn);
