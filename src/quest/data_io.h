@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,14 +29,31 @@ private:
     bool failed_ = false;
 };
 
-// Collects the data file's bytes in memory, to be written in one go.
+// Serialises the data file's fields into a buffer of kChunkSize bytes, reused, and hands
+// each full buffer to its output as it fills, so that a book of any size is written in
+// chunks of one size and never held whole in memory. Once the output has failed it is not
+// called again, and nothing more is kept.
 class DataWriter {
 public:
+    static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+    // Writes bytes after those it was given before; false when that failed.
+    using Output = std::function<bool(std::string_view bytes)>;
+
+    explicit DataWriter(Output output);
+
     void WriteUInt32(std::uint32_t value);
     void WriteTextBlock(std::string_view text);
+    // Hands the bytes still in the buffer to the output; false when any output failed.
+    bool Finish();
 
-    const std::string& Bytes() const { return bytes_; }
+    bool Failed() const { return failed_; }
 
 private:
-    std::string bytes_;
+    void Append(const char* data, std::size_t size);
+    void HandOver();
+
+    Output output_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
 };
