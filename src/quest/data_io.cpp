@@ -34,19 +34,6 @@ std::string DataReader::ReadTextBlock() {
 DataWriter::DataWriter(Output output)
     : output_(std::move(output)), buffer_(std::make_unique_for_overwrite<char[]>(kChunkSize)) {}
 
-void DataWriter::WriteUInt32(std::uint32_t value) {
-    const char le[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-                        static_cast<char>((value >> 16) & 0xFF),
-                        static_cast<char>((value >> 24) & 0xFF)};
-    Append(le, 4);
-}
-
-void DataWriter::WriteTextBlock(std::string_view text) {
-    WriteUInt32(static_cast<std::uint32_t>(text.size() + 1));
-    Append(text.data(), text.size());
-    Append("", 1);
-}
-
 bool DataWriter::Finish() {
     if (used_ > 0) {
         HandOver();
@@ -54,7 +41,7 @@ bool DataWriter::Finish() {
     return !failed_;
 }
 
-void DataWriter::Append(const char* data, std::size_t size) {
+void DataWriter::AppendAcrossChunks(const char* data, std::size_t size) {
     // A field that does not fit is split: every chunk but the last is full.
     while (size > 0) {
         const std::size_t part = std::min(size, kChunkSize - used_);

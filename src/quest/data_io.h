@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,15 +42,33 @@ public:
 
     explicit DataWriter(Output output);
 
-    void WriteUInt32(std::uint32_t value);
-    void WriteTextBlock(std::string_view text);
+    void WriteUInt32(std::uint32_t value) {
+        const char le[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                            static_cast<char>((value >> 16) & 0xFF),
+                            static_cast<char>((value >> 24) & 0xFF)};
+        Append(le, 4);
+    }
+    void WriteTextBlock(std::string_view text) {
+        WriteUInt32(static_cast<std::uint32_t>(text.size() + 1));
+        Append(text.data(), text.size());
+        Append("", 1);
+    }
     // Hands the bytes still in the buffer to the output; false when any output failed.
     bool Finish();
 
     bool Failed() const { return failed_; }
 
 private:
-    void Append(const char* data, std::size_t size);
+    // Inline, for a book's millions of small fields; the buffer is never left full.
+    void Append(const char* data, std::size_t size) {
+        if (size < kChunkSize - used_) {
+            std::memcpy(buffer_.get() + used_, data, size);
+            used_ += size;
+        } else {
+            AppendAcrossChunks(data, size);
+        }
+    }
+    void AppendAcrossChunks(const char* data, std::size_t size);
     void HandOver();
 
     Output output_;
