@@ -104,11 +104,14 @@ bool GQuestLst::Changed() const {
 }
 
 bool GQuestLst::SaveUnsaved(const std::string& name) const {
-    DataWriter out;
-    for (const GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
-        rec->WriteTo(out);
-    }
+    const auto writeRecords = [this](const AppendFunction& append) {
+        DataWriter out(append);
+        for (const GQuestRec* rec = First; rec != nullptr && !out.Failed(); rec = rec->Next) {
+            rec->WriteTo(out);
+        }
+        return out.Finish();
+    };
     bool noBackup = false;
-    return ReplaceFile(UnsavedName(name), out.Bytes(), std::string(), noBackup) ==
+    return ReplaceFile(UnsavedName(name), writeRecords, std::string(), noBackup) ==
            ReplaceResult::Replaced;
 }

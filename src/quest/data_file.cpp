@@ -209,16 +209,19 @@ bool GQuestLst::WriteDataFile(const std::string& name) {
                    mtConfirmation) != mrYes) {
         return false;
     }
-    DataWriter out;
     Fingerprint content;
-    for (const GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
-        rec->WriteTo(out);
-        if (rec != First) {
-            content.Add(*rec);
+    const auto writeRecords = [this, &content](const AppendFunction& append) {
+        DataWriter out(append);
+        for (const GQuestRec* rec = First; rec != nullptr && !out.Failed(); rec = rec->Next) {
+            rec->WriteTo(out);
+            if (rec != First) {
+                content.Add(*rec);
+            }
         }
-    }
+        return out.Finish();
+    };
     FileState written;
-    switch (ReplaceFile(name, out.Bytes(), name + ".bad", keepDamagedFile_, &written)) {
+    switch (ReplaceFile(name, writeRecords, name + ".bad", keepDamagedFile_, &written)) {
     case ReplaceResult::Replaced:
         if (!dataFileKnown_ || name == dataFileName_) {
             dataFileKnown_ = true;

@@ -1,5 +1,9 @@
 #include "quest/data_io.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 std::uint32_t DataReader::ReadUInt32() {
     if (failed_ || bytes_.size() - pos_ < 4) {
         failed_ = true;
@@ -27,15 +31,33 @@ std::string DataReader::ReadTextBlock() {
     return std::string(block.substr(0, nul));
 }
 
-void DataWriter::WriteUInt32(std::uint32_t value) {
-    const char le[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-                        static_cast<char>((value >> 16) & 0xFF),
-                        static_cast<char>((value >> 24) & 0xFF)};
-    bytes_.append(le, 4);
+DataWriter::DataWriter(Output output)
+    : output_(std::move(output)), buffer_(std::make_unique_for_overwrite<char[]>(kChunkSize)) {}
+
+bool DataWriter::Finish() {
+    if (used_ > 0) {
+        HandOver();
+    }
+    return !failed_;
 }
 
-void DataWriter::WriteTextBlock(std::string_view text) {
-    WriteUInt32(static_cast<std::uint32_t>(text.size() + 1));
-    bytes_.append(text);
-    bytes_ += '\0';
+void DataWriter::AppendAcrossChunks(const char* data, std::size_t size) {
+    // A field that does not fit is split: every chunk but the last is full.
+    while (size > 0) {
+        const std::size_t part = std::min(size, kChunkSize - used_);
+        std::memcpy(buffer_.get() + used_, data, part);
+        used_ += part;
+        data += part;
+        size -= part;
+        if (used_ == kChunkSize) {
+            HandOver();
+        }
+    }
+}
+
+void DataWriter::HandOver() {
+    if (!failed_) {
+        failed_ = !output_(std::string_view(buffer_.get(), used_));
+    }
+    used_ = 0;
 }

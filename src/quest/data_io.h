@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,14 +30,49 @@ private:
     bool failed_ = false;
 };
 
-// Collects the data file's bytes in memory, to be written in one go.
+// Serialises the data file's fields into a buffer of kChunkSize bytes, reused, and hands
+// each full buffer to its output as it fills, so that a book of any size is written in
+// chunks of one size and never held whole in memory. Once the output has failed it is not
+// called again, and nothing more is kept.
 class DataWriter {
 public:
-    void WriteUInt32(std::uint32_t value);
-    void WriteTextBlock(std::string_view text);
+    static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+    // Writes bytes after those it was given before; false when that failed.
+    using Output = std::function<bool(std::string_view bytes)>;
 
-    const std::string& Bytes() const { return bytes_; }
+    explicit DataWriter(Output output);
+
+    void WriteUInt32(std::uint32_t value) {
+        const char le[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                            static_cast<char>((value >> 16) & 0xFF),
+                            static_cast<char>((value >> 24) & 0xFF)};
+        Append(le, 4);
+    }
+    void WriteTextBlock(std::string_view text) {
+        WriteUInt32(static_cast<std::uint32_t>(text.size() + 1));
+        Append(text.data(), text.size());
+        Append("", 1);
+    }
+    // Hands the bytes still in the buffer to the output; false when any output failed.
+    bool Finish();
+
+    bool Failed() const { return failed_; }
 
 private:
-    std::string bytes_;
+    // Inline, for a book's millions of small fields; the buffer is never left full.
+    void Append(const char* data, std::size_t size) {
+        if (size < kChunkSize - used_) {
+            std::memcpy(buffer_.get() + used_, data, size);
+            used_ += size;
+        } else {
+            AppendAcrossChunks(data, size);
+        }
+    }
+    void AppendAcrossChunks(const char* data, std::size_t size);
+    void HandOver();
+
+    Output output_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
 };

@@ -333,6 +333,13 @@ void SetRenameFunction(LinkFunction rename) {
 
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
                           const std::string& backupPath, bool& backupPending, FileState* written) {
+    return ReplaceFile(
+        path, [bytes](const AppendFunction& append) { return append(bytes); }, backupPath,
+        backupPending, written);
+}
+
+ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& content,
+                          const std::string& backupPath, bool& backupPending, FileState* written) {
     const std::string target = FollowLinks(path);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -360,7 +367,7 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
                                                        : DefaultMode();
     ::fchmod(fd, mode); // after the owner: a change of owner clears the set-id bits
 
-    bool ok = WriteAll(fd, bytes);
+    bool ok = content([fd](std::string_view bytes) { return WriteAll(fd, bytes); });
     ok = Syncer()(fd) == 0 && ok;
     struct stat newFile {};
     ok = ::fstat(fd, &newFile) == 0 && ok;

@@ -31,6 +31,18 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
                           const std::string& backupPath, bool& backupPending,
                           FileState* written = nullptr);
 
+// Writes bytes to the new file after those written before; false when the write failed.
+using AppendFunction = std::function<bool(std::string_view bytes)>;
+// Writes the new file's whole content through append, in order; false when it failed.
+using ContentFunction = std::function<bool(const AppendFunction& append)>;
+
+// As above, for content made while it is written: content is called once, with the new file
+// open, and its bytes go to the file as it hands them over. A content that fails is a failed
+// write.
+ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& content,
+                          const std::string& backupPath, bool& backupPending,
+                          FileState* written = nullptr);
+
 // For tests: the write(2) that ReplaceFile calls, to fail or stop a save at any write.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
 void SetWriteFunction(WriteFunction write);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 // A book of a group, a quest and `entries` journal entries, each entry's text `textSize`
 // bytes long; `tag` makes the texts of one book differ from another's.
@@ -31,9 +32,14 @@ inline std::unique_ptr<GQuestLst> MakeBook(int entries, std::size_t textSize, ch
 }
 
 inline std::string BytesOf(const GQuestLst& book) {
-    DataWriter out;
+    std::string bytes;
+    DataWriter out([&bytes](std::string_view chunk) {
+        bytes.append(chunk);
+        return true;
+    });
     for (const GQuestRec* r = book.First; r != nullptr; r = r->Next) {
         r->WriteTo(out);
     }
-    return out.Bytes();
+    out.Finish();
+    return bytes;
 }
