@@ -34,6 +34,9 @@ void FetchAhead(const std::vector<GQuestRec*>& entries, std::size_t k) {
     }
 }
 
+// How far ahead of an index insert its slot is asked for.
+constexpr std::size_t kSlotsAhead = 8;
+
 } // namespace
 
 void GQuestLst::ReadJournal(std::string name) {
@@ -55,11 +58,18 @@ void GQuestLst::ReadJournal(std::string name) {
 
     // The first journal entry with each text, so that a lookup costs no walk of the chain.
     // Only entries count: a group or quest of the same name does not swallow an entry. A
-    // large book does not fit the cache, so records and their texts are fetched ahead.
+    // large book does not fit the cache, so records, texts and slots are fetched ahead.
     EntryIndex entryByText(entries.size() + lines.Count() / 3);
+    std::vector<std::size_t> hashes(entries.size());
     for (std::size_t k = 0; k < entries.size(); ++k) {
         FetchAhead(entries, k);
-        entryByText.Add(entries[k]);
+        hashes[k] = EntryIndex::HashOf(entries[k]->Text);
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (k + kSlotsAhead < entries.size()) {
+            entryByText.FetchSlot(hashes[k + kSlotsAhead]);
+        }
+        entryByText.Add(entries[k], hashes[k]);
     }
 
     // 3. Pair: a date line, a text line, one line passed over; an entry is taken only when
@@ -89,7 +99,9 @@ void GQuestLst::ReadJournal(std::string name) {
         if (text.empty()) {
             continue; // nothing but markup: no entry to take
         }
-        if (GQuestRec* known = entryByText.Find(text)) {
+        const std::size_t hash = EntryIndex::HashOf(text);
+        GQuestRec* known = entryByText.Find(text, hash);
+        if (known != nullptr) {
             known->Seen = true;
             continue;
         }
@@ -99,7 +111,7 @@ void GQuestLst::ReadJournal(std::string name) {
         rec->InsertNew(last, TakeId());
         rec->Seen = true;
         last = rec;
-        entryByText.Add(rec);
+        entryByText.Add(rec, hash);
     }
 
     // 4. Release the lines.
