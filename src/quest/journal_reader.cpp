@@ -7,6 +7,7 @@
 #include "quest/entry_index.h"
 #include "quest/quest_lst.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,15 +66,27 @@ void GQuestLst::ReadJournal(std::string name) {
         FetchAhead(entries, k);
         hashes[k] = EntryIndex::HashOf(entries[k]->Text);
     }
+    // The entries that another one before them in the chain shadows: a lookup never finds
+    // them. A book the reader made holds none; an old data file may.
+    std::vector<const GQuestRec*> shadowed;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (k + kSlotsAhead < entries.size()) {
             entryByText.FetchSlot(hashes[k + kSlotsAhead]);
         }
-        entryByText.Add(entries[k], hashes[k]);
+        if (!entryByText.Add(entries[k], hashes[k])) {
+            shadowed.push_back(entries[k]);
+        }
     }
+    std::sort(shadowed.begin(), shadowed.end());
 
     // 3. Pair: a date line, a text line, one line passed over; an entry is taken only when
     // at least one more line follows.
+    //
+    // The journal mostly comes in chain order, so the record after the last one found is
+    // tried before the index. It is taken only where the index would give it: an entry with
+    // the text that no entry before it shadows.
+    GQuestRec* guess = entries.empty() ? nullptr : entries.front();
+    std::size_t guessed = 0; // the guesses taken, as the place to fetch the chain ahead
     const std::size_t n = lines.Count();
     std::size_t i = 0;
     std::string text;
@@ -99,10 +112,19 @@ void GQuestLst::ReadJournal(std::string name) {
         if (text.empty()) {
             continue; // nothing but markup: no entry to take
         }
-        const std::size_t hash = EntryIndex::HashOf(text);
-        GQuestRec* known = entryByText.Find(text, hash);
+        GQuestRec* known = nullptr;
+        std::size_t hash = 0;
+        if (guess != nullptr && IsEntry(guess) && guess->Text == text &&
+            !std::binary_search(shadowed.begin(), shadowed.end(), guess)) {
+            known = guess;
+            FetchAhead(entries, ++guessed);
+        } else {
+            hash = EntryIndex::HashOf(text);
+            known = entryByText.Find(text, hash);
+        }
         if (known != nullptr) {
             known->Seen = true;
+            guess = known->Next;
             continue;
         }
         // The text is clean already; the constructor cleans only the date.
@@ -112,6 +134,7 @@ void GQuestLst::ReadJournal(std::string name) {
         rec->Seen = true;
         last = rec;
         entryByText.Add(rec, hash);
+        guess = nullptr;
     }
 
     // 4. Release the lines.
