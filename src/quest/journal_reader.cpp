@@ -41,31 +41,46 @@ constexpr std::size_t kSlotsAhead = 8;
 } // namespace
 
 void GQuestLst::ReadJournal(std::string name) {
+    // 2. Load, before the marks of step 1: the walk that sets them brings the book into the
+    // cache for the pairing, and reading the file would push it out again. When the load
+    // throws, the marks are set all the same, and nothing else has changed.
+    TStringList lines;
+    try {
+        lines.LoadFromFile(name);
+    } catch (...) {
+        for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
+            rec->Seen = !IsEntry(rec);
+        }
+        throw;
+    }
+
     // 1. Mark: every journal entry is unseen until the journal names it again. The same walk
-    // collects the entries in chain order, for the lookups and the prune below.
+    // collects the entries in chain order, for the lookups and the prune below, and hashes
+    // their texts: it waits on each record's link anyway, so the text of the one a few places
+    // back, asked for when the walk passed it, is hashed meanwhile.
     std::vector<GQuestRec*> entries;
+    std::vector<std::size_t> hashes;
+    constexpr std::size_t kHashLag = 8;
     GQuestRec* last = First;
     for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
         rec->Seen = !IsEntry(rec);
         if (!rec->Seen) {
+            __builtin_prefetch(rec->Text.data());
             entries.push_back(rec);
+            if (entries.size() > kHashLag) {
+                hashes.push_back(EntryIndex::HashOf(entries[hashes.size()]->Text));
+            }
         }
         last = rec;
     }
-
-    // 2. Load. Nothing has changed yet beyond the marks when this throws.
-    TStringList lines;
-    lines.LoadFromFile(name);
+    while (hashes.size() < entries.size()) {
+        hashes.push_back(EntryIndex::HashOf(entries[hashes.size()]->Text));
+    }
 
     // The first journal entry with each text, so that a lookup costs no walk of the chain.
     // Only entries count: a group or quest of the same name does not swallow an entry. A
-    // large book does not fit the cache, so records, texts and slots are fetched ahead.
+    // large book does not fit the cache, so slots are fetched ahead.
     EntryIndex entryByText(entries.size() + lines.Count() / 3);
-    std::vector<std::size_t> hashes(entries.size());
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        FetchAhead(entries, k);
-        hashes[k] = EntryIndex::HashOf(entries[k]->Text);
-    }
     // The entries that another one before them in the chain shadows: a lookup never finds
     // them. A book the reader made holds none; an old data file may.
     std::vector<const GQuestRec*> shadowed;
