@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,12 @@ public:
     void Clear();
 
 private:
-    std::string text_;
+    // Takes the first size bytes of text as the list's text and cuts them into lines.
+    void Split(std::unique_ptr<char[]> text, std::size_t size);
+
+    // Not a std::string: a file is read straight into a buffer that nothing fills first.
+    std::unique_ptr<char[]> text_;
+    std::size_t size_ = 0;
     std::vector<std::uint32_t> ends_; // where each line's bytes end, before its line end
 };
 

@@ -3,13 +3,9 @@
 #include <bit>
 #include <functional>
 
-namespace {
-
-std::size_t HashOf(std::string_view text) {
+std::size_t EntryIndex::HashOf(std::string_view text) {
     return std::hash<std::string_view>{}(text);
 }
-
-} // namespace
 
 EntryIndex::EntryIndex(std::size_t expected) : slots_(std::bit_ceil(2 * expected + 16)) {}
 
@@ -23,20 +19,24 @@ std::size_t EntryIndex::SlotOf(std::string_view text, std::size_t hash) const {
     return i;
 }
 
-GQuestRec* EntryIndex::Find(std::string_view text) const {
-    return slots_[SlotOf(text, HashOf(text))].rec;
+GQuestRec* EntryIndex::Find(std::string_view text, std::size_t hash) const {
+    return slots_[SlotOf(text, hash)].rec;
 }
 
-void EntryIndex::Add(GQuestRec* rec) {
-    const std::size_t hash = HashOf(rec->Text);
+bool EntryIndex::Add(GQuestRec* rec, std::size_t hash) {
     Slot& slot = slots_[SlotOf(rec->Text, hash)];
     if (slot.rec != nullptr) {
-        return;
+        return slot.rec == rec;
     }
     slot = {hash, rec};
     if (++count_ * 2 > slots_.size()) {
         Grow();
     }
+    return true;
+}
+
+void EntryIndex::FetchSlot(std::size_t hash) const {
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
 }
 
 void EntryIndex::Grow() {

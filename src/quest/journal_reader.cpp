@@ -7,6 +7,7 @@
 #include "quest/entry_index.h"
 #include "quest/quest_lst.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,36 +35,73 @@ void FetchAhead(const std::vector<GQuestRec*>& entries, std::size_t k) {
     }
 }
 
+// How far ahead of an index insert its slot is asked for.
+constexpr std::size_t kSlotsAhead = 8;
+
 } // namespace
 
 void GQuestLst::ReadJournal(std::string name) {
+    // 2. Load, before the marks of step 1: the walk that sets them brings the book into the
+    // cache for the pairing, and reading the file would push it out again. When the load
+    // throws, the marks are set all the same, and nothing else has changed.
+    TStringList lines;
+    try {
+        lines.LoadFromFile(name);
+    } catch (...) {
+        for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
+            rec->Seen = !IsEntry(rec);
+        }
+        throw;
+    }
+
     // 1. Mark: every journal entry is unseen until the journal names it again. The same walk
-    // collects the entries in chain order, for the lookups and the prune below.
+    // collects the entries in chain order, for the lookups and the prune below, and hashes
+    // their texts: it waits on each record's link anyway, so the text of the one a few places
+    // back, asked for when the walk passed it, is hashed meanwhile.
     std::vector<GQuestRec*> entries;
+    std::vector<std::size_t> hashes;
+    constexpr std::size_t kHashLag = 8;
     GQuestRec* last = First;
     for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
         rec->Seen = !IsEntry(rec);
         if (!rec->Seen) {
+            __builtin_prefetch(rec->Text.data());
             entries.push_back(rec);
+            if (entries.size() > kHashLag) {
+                hashes.push_back(EntryIndex::HashOf(entries[hashes.size()]->Text));
+            }
         }
         last = rec;
     }
-
-    // 2. Load. Nothing has changed yet beyond the marks when this throws.
-    TStringList lines;
-    lines.LoadFromFile(name);
+    while (hashes.size() < entries.size()) {
+        hashes.push_back(EntryIndex::HashOf(entries[hashes.size()]->Text));
+    }
 
     // The first journal entry with each text, so that a lookup costs no walk of the chain.
     // Only entries count: a group or quest of the same name does not swallow an entry. A
-    // large book does not fit the cache, so records and their texts are fetched ahead.
+    // large book does not fit the cache, so slots are fetched ahead.
     EntryIndex entryByText(entries.size() + lines.Count() / 3);
+    // The entries that another one before them in the chain shadows: a lookup never finds
+    // them. A book the reader made holds none; an old data file may.
+    std::vector<const GQuestRec*> shadowed;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        FetchAhead(entries, k);
-        entryByText.Add(entries[k]);
+        if (k + kSlotsAhead < entries.size()) {
+            entryByText.FetchSlot(hashes[k + kSlotsAhead]);
+        }
+        if (!entryByText.Add(entries[k], hashes[k])) {
+            shadowed.push_back(entries[k]);
+        }
     }
+    std::sort(shadowed.begin(), shadowed.end());
 
     // 3. Pair: a date line, a text line, one line passed over; an entry is taken only when
     // at least one more line follows.
+    //
+    // The journal mostly comes in chain order, so the record after the last one found is
+    // tried before the index. It is taken only where the index would give it: an entry with
+    // the text that no entry before it shadows.
+    GQuestRec* guess = entries.empty() ? nullptr : entries.front();
+    std::size_t guessed = 0; // the guesses taken, as the place to fetch the chain ahead
     const std::size_t n = lines.Count();
     std::size_t i = 0;
     std::string text;
@@ -89,8 +127,19 @@ void GQuestLst::ReadJournal(std::string name) {
         if (text.empty()) {
             continue; // nothing but markup: no entry to take
         }
-        if (GQuestRec* known = entryByText.Find(text)) {
+        GQuestRec* known = nullptr;
+        std::size_t hash = 0;
+        if (guess != nullptr && IsEntry(guess) && guess->Text == text &&
+            !std::binary_search(shadowed.begin(), shadowed.end(), guess)) {
+            known = guess;
+            FetchAhead(entries, ++guessed);
+        } else {
+            hash = EntryIndex::HashOf(text);
+            known = entryByText.Find(text, hash);
+        }
+        if (known != nullptr) {
             known->Seen = true;
+            guess = known->Next;
             continue;
         }
         // The text is clean already; the constructor cleans only the date.
@@ -99,7 +148,8 @@ void GQuestLst::ReadJournal(std::string name) {
         rec->InsertNew(last, TakeId());
         rec->Seen = true;
         last = rec;
-        entryByText.Add(rec);
+        entryByText.Add(rec, hash);
+        guess = nullptr;
     }
 
     // 4. Release the lines.

@@ -321,6 +321,29 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ReadOverEntries, testing::Values(8, 16, 64),
                              return "entries" + std::to_string(row.param);
                          });
 
+// An old data file may hold two entries with one text; the journal, read in chain order,
+// finds the first of them each time, also right after the record before the second.
+TEST_F(Journal, repeatedTextsInTheBookFindTheFirstOfThemInChainOrder) {
+    Add(book, qkQuest, "c");
+    GQuestRec* firstA = Add(book, qkFreeEntry, "a");
+    GQuestRec* firstB = Add(book, qkFreeEntry, "b");
+    Add(book, qkFreeEntry, "a")->Note = "shadowed";
+    Add(book, qkFreeEntry, "c");
+    Add(book, qkFreeEntry, "b");
+    answer = mrNo;
+
+    Read(JournalOf({{"1", "a"}, {"2", "b"}, {"3", "a"}, {"4", "c"}, {"5", "b"}, {"6", "d"}}));
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"", "a", qkFreeEntry},
+                                                 {"", "b", qkFreeEntry},
+                                                 {"", "a", qkFreeEntry},
+                                                 {"", "c", qkFreeEntry},
+                                                 {"6", "d", qkFreeEntry}}));
+    EXPECT_EQ(asked, std::vector<std::string>{LosingWork(1)});
+    EXPECT_TRUE(firstA->Seen);
+    EXPECT_TRUE(firstB->Seen);
+    EXPECT_FALSE(firstB->Next->Seen) << "the second \"a\" was taken for the first";
+}
+
 TEST_F(Journal, emptyFileRemovesEveryEntryButKeepsGroupsAndQuests) {
     Add(book, qkGroup, "G");
     Add(book, qkQuest, "Q");
