@@ -26,9 +26,7 @@ bool FilterShows(ListFilter filter, bool done) {
 
 TTreeNode* AddNode(TTreeView* tree, TTreeNode* parent, GQuestRec* rec, int image,
                    int selectedImage) {
-    TTreeNode* node = tree->AddChild(parent, rec->Text, rec);
-    node->SetImageIndex(image);
-    node->SetSelectedIndex(selectedImage);
+    TTreeNode* node = tree->AddChild(parent, rec->Text, rec, image, selectedImage);
     rec->Node = node;
     return node;
 }

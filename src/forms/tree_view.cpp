@@ -126,8 +126,13 @@ void TTreeView::Clear() {
     nodes_.clear();
 }
 
-TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void* data) {
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void* data,
+                               int imageIndex, int selectedIndex) {
     auto* item = new QTreeWidgetItem(QStringList{ToQString(text)});
+    auto node = std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, item, data));
+    node->imageIndex_ = imageIndex;
+    node->selectedIndex_ = selectedIndex;
+    node->UpdateIcon();
     quiet_ = true;
     if (parent != nullptr) {
         parent->item_->addChild(item);
@@ -135,12 +140,11 @@ TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void*
         Tree()->addTopLevelItem(item);
     }
     quiet_ = false;
-    nodes_.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, item, data)));
-    TTreeNode* node = nodes_.back().get();
-    byItem_[item] = node;
-    (parent != nullptr ? parent->children_ : top_).push_back(node);
-    node->UpdateIcon();
-    return node;
+    TTreeNode* added = node.get();
+    nodes_.push_back(std::move(node));
+    byItem_[item] = added;
+    (parent != nullptr ? parent->children_ : top_).push_back(added);
+    return added;
 }
 
 int TTreeView::Count() const {

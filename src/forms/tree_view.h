@@ -40,8 +40,10 @@ public:
     void SetShowRoot(bool show);
 
     void Clear();
-    // A nullptr parent adds a top-level node.
-    TTreeNode* AddChild(TTreeNode* parent, const std::string& text, void* data);
+    // A nullptr parent adds a top-level node. The node enters the widget with its images
+    // already set, so that the widget hears of it once.
+    TTreeNode* AddChild(TTreeNode* parent, const std::string& text, void* data, int imageIndex = 0,
+                        int selectedIndex = 0);
     int Count() const; // top-level nodes
     TTreeNode* TopItem(int index) const;
     TTreeNode* Selected() const { return selected_; }
