@@ -65,6 +65,7 @@ void FillQuestTree(const GQuestLst& book, TTreeView* tree, ListFilter filter) {
     };
 
     std::vector<GQuestRec*> branches; // the shown groups and quests, in chain order
+    tree->BeginUpdate();
     for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
         if (rec->Node != nullptr) {
             rec->Node = nullptr; // most records are hidden again: leave their memory clean
@@ -96,6 +97,8 @@ void FillQuestTree(const GQuestLst& book, TTreeView* tree, ListFilter filter) {
             break;
         }
     }
+
+    tree->EndUpdate();
 
     // Open or close each branch only now that all its children are there.
     for (GQuestRec* rec : branches) {

@@ -48,6 +48,7 @@ TTreeView::~TTreeView() {
     pressNode_ = nullptr;
     pressed_ = false;
     tree->ForgetItems();
+    qDeleteAll(pendingTop_);
     // The widget still uses the style until it is deleted, right after this.
     style_->deleteLater();
 }
@@ -118,6 +119,8 @@ void TTreeView::Clear() {
     pressed_ = false;
     Tree()->ForgetItems();
     Tree()->clear();
+    qDeleteAll(pendingTop_);
+    pendingTop_.clear();
     quiet_ = false;
     ++generation_;
     selected_ = nullptr;
@@ -135,7 +138,9 @@ TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void*
     node->UpdateIcon();
     quiet_ = true;
     if (parent != nullptr) {
-        parent->item_->addChild(item);
+        parent->item_->addChild(item); // without a signal while the parent is held back
+    } else if (updating_) {
+        pendingTop_.append(item);
     } else {
         Tree()->addTopLevelItem(item);
     }
@@ -145,6 +150,21 @@ TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void*
     byItem_[item] = added;
     (parent != nullptr ? parent->children_ : top_).push_back(added);
     return added;
+}
+
+void TTreeView::BeginUpdate() {
+    updating_ = true;
+}
+
+void TTreeView::EndUpdate() {
+    updating_ = false;
+    if (pendingTop_.isEmpty()) {
+        return;
+    }
+    quiet_ = true;
+    Tree()->addTopLevelItems(pendingTop_);
+    quiet_ = false;
+    pendingTop_.clear();
 }
 
 int TTreeView::Count() const {

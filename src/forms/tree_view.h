@@ -6,6 +6,7 @@
 #include <QPoint>
 
 #include <QIcon>
+#include <QList>
 
 #include <functional>
 #include <map>
@@ -44,6 +45,11 @@ public:
     // already set, so that the widget hears of it once.
     TTreeNode* AddChild(TTreeNode* parent, const std::string& text, void* data, int imageIndex = 0,
                         int selectedIndex = 0);
+    // The nodes added from BeginUpdate on enter the widget together at EndUpdate, in the
+    // order they were added: one insert for the widget in place of one a node. Until then
+    // they can be neither opened nor selected.
+    void BeginUpdate();
+    void EndUpdate();
     int Count() const; // top-level nodes
     TTreeNode* TopItem(int index) const;
     TTreeNode* Selected() const { return selected_; }
@@ -106,6 +112,8 @@ private:
     unsigned generation_ = 0; // counts the clears
     std::vector<std::unique_ptr<TTreeNode>> nodes_;
     std::vector<TTreeNode*> top_;
+    bool updating_ = false;
+    QList<QTreeWidgetItem*> pendingTop_; // top-level items held back until EndUpdate
     std::unordered_map<const QTreeWidgetItem*, TTreeNode*> byItem_;
     bool pressed_ = false; // left button down on a node, no drag yet
     QPoint pressPos_;
