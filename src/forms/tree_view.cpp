@@ -10,6 +10,18 @@
 #include <QApplication>
 #include <QHeaderView>
 
+namespace {
+
+// The widget's item of a node, which knows its node.
+class NodeItem : public QTreeWidgetItem {
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+    explicit NodeItem(const QString& text) : QTreeWidgetItem(QStringList{text}, kType) {}
+    TTreeNode* node = nullptr;
+};
+
+} // namespace
+
 TTreeView::TTreeView(TWinControl* parent)
     : TControl(parent, new TreeWidget), style_(new TreeStyle) {
     TreeWidget* tree = Tree();
@@ -124,14 +136,13 @@ void TTreeView::Clear() {
     quiet_ = false;
     ++generation_;
     selected_ = nullptr;
-    byItem_.clear();
     top_.clear();
     nodes_.clear();
 }
 
 TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void* data,
                                int imageIndex, int selectedIndex) {
-    auto* item = new QTreeWidgetItem(QStringList{ToQString(text)});
+    auto* item = new NodeItem(ToQString(text));
     auto node = std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, item, data));
     node->imageIndex_ = imageIndex;
     node->selectedIndex_ = selectedIndex;
@@ -147,7 +158,7 @@ TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void*
     quiet_ = false;
     TTreeNode* added = node.get();
     nodes_.push_back(std::move(node));
-    byItem_[item] = added;
+    item->node = added;
     (parent != nullptr ? parent->children_ : top_).push_back(added);
     return added;
 }
@@ -232,11 +243,10 @@ TTreeNode* TTreeView::DropTarget() const {
 }
 
 TTreeNode* TTreeView::NodeOf(const QTreeWidgetItem* item) const {
-    if (item == nullptr) {
+    if (item == nullptr || item->type() != NodeItem::kType) {
         return nullptr;
     }
-    const auto found = byItem_.find(item);
-    return found == byItem_.end() ? nullptr : found->second;
+    return static_cast<const NodeItem*>(item)->node;
 }
 
 QIcon TTreeView::IconFor(int image, int selectedImage) {

@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class QTreeWidgetItem;
@@ -114,8 +113,7 @@ private:
     std::vector<TTreeNode*> top_;
     bool updating_ = false;
     QList<QTreeWidgetItem*> pendingTop_; // top-level items held back until EndUpdate
-    std::unordered_map<const QTreeWidgetItem*, TTreeNode*> byItem_;
-    bool pressed_ = false; // left button down on a node, no drag yet
+    bool pressed_ = false;               // left button down on a node, no drag yet
     QPoint pressPos_;
     TTreeNode* pressNode_ = nullptr;
     bool dragging_ = false;
