@@ -10,14 +10,46 @@
 #include <QApplication>
 #include <QHeaderView>
 
+#include <utility>
+
 namespace {
 
-// The widget's item of a node, which knows its node.
+// The widget's item of a node, which knows its node and holds its caption and icon itself:
+// a plain item keeps them in lists of role values, three allocations more a node.
 class NodeItem : public QTreeWidgetItem {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
-    explicit NodeItem(const QString& text) : QTreeWidgetItem(QStringList{text}, kType) {}
+    NodeItem(QString text, QIcon icon)
+        : QTreeWidgetItem(kType), text_(std::move(text)), icon_(std::move(icon)) {}
+
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole) {
+                return text_;
+            }
+            if (role == Qt::DecorationRole) {
+                return icon_;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole) {
+                text_ = value.toString();
+            } else if (role == Qt::DecorationRole) {
+                icon_ = value.value<QIcon>();
+            }
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
     TTreeNode* node = nullptr;
+
+private:
+    QString text_;
+    QIcon icon_;
 };
 
 } // namespace
@@ -142,11 +174,10 @@ void TTreeView::Clear() {
 
 TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void* data,
                                int imageIndex, int selectedIndex) {
-    auto* item = new NodeItem(ToQString(text));
+    auto* item = new NodeItem(ToQString(text), IconFor(imageIndex, selectedIndex));
     auto node = std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, item, data));
     node->imageIndex_ = imageIndex;
     node->selectedIndex_ = selectedIndex;
-    node->UpdateIcon();
     quiet_ = true;
     if (parent != nullptr) {
         parent->item_->addChild(item); // without a signal while the parent is held back
