@@ -430,6 +430,23 @@ TEST_F(TreeFixture, nodesAddedInUpdateEnterWidgetInOneInsertInTheirOrder) {
     EXPECT_EQ(log, (Log{"expanded first", "expanded second", "change c"}));
 }
 
+TEST_F(TreeFixture, modelShowsNodeCaptionsAndTakesNewOnes) {
+    TImageList images(16, 16);
+    images.Add(HalfImage(QColor(255, 0, 0)));
+    tree->SetImages(&images);
+    TTreeNode* node = tree->AddChild(nullptr, "\xCA\xE2\xE5\xF1\xF2", nullptr, 0, 0);
+    const QAbstractItemModel* model = Widget()->model();
+    const QModelIndex index = model->index(0, 0);
+    EXPECT_EQ(model->data(index).toString(), QString::fromUtf8("Квест"));
+    EXPECT_EQ(model->data(index, Qt::EditRole).toString(), QString::fromUtf8("Квест"));
+    EXPECT_FALSE(model->data(index, Qt::DecorationRole).value<QIcon>().isNull());
+
+    Widget()->model()->setData(index, QString("renamed"));
+    EXPECT_EQ(node->Text(), "renamed");
+    Widget()->topLevelItem(0)->setIcon(0, QIcon());
+    EXPECT_TRUE(model->data(index, Qt::DecorationRole).value<QIcon>().isNull());
+}
+
 TEST_F(TreeFixture, clearInUpdateDropsTheHeldNodes) {
     ShowForm();
     tree->BeginUpdate();
