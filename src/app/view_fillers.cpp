@@ -26,9 +26,7 @@ bool FilterShows(ListFilter filter, bool done) {
 
 TTreeNode* AddNode(TTreeView* tree, TTreeNode* parent, GQuestRec* rec, int image,
                    int selectedImage) {
-    TTreeNode* node = tree->AddChild(parent, rec->Text, rec);
-    node->SetImageIndex(image);
-    node->SetSelectedIndex(selectedImage);
+    TTreeNode* node = tree->AddChild(parent, rec->Text, rec, image, selectedImage);
     rec->Node = node;
     return node;
 }
@@ -67,6 +65,7 @@ void FillQuestTree(const GQuestLst& book, TTreeView* tree, ListFilter filter) {
     };
 
     std::vector<GQuestRec*> branches; // the shown groups and quests, in chain order
+    tree->BeginUpdate();
     for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
         if (rec->Node != nullptr) {
             rec->Node = nullptr; // most records are hidden again: leave their memory clean
@@ -98,6 +97,8 @@ void FillQuestTree(const GQuestLst& book, TTreeView* tree, ListFilter filter) {
             break;
         }
     }
+
+    tree->EndUpdate();
 
     // Open or close each branch only now that all its children are there.
     for (GQuestRec* rec : branches) {

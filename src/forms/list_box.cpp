@@ -8,6 +8,8 @@
 
 #include <QMouseEvent>
 
+#include <utility>
+
 void ListWidget::focusInEvent(QFocusEvent* event) {
     // QAbstractItemView would make the first item current here.
     QAbstractScrollArea::focusInEvent(event);
@@ -35,8 +37,37 @@ QItemSelectionModel::SelectionFlags ListWidget::selectionCommand(const QModelInd
 
 namespace {
 
+// An item holding its text and the program's pointer itself: a plain item keeps each in a
+// list of role values, two allocations more an item, which a long list feels.
+class ListItem : public QListWidgetItem {
+public:
+    static constexpr int kType = QListWidgetItem::UserType + 1;
+    ListItem(QString text, void* data)
+        : QListWidgetItem(nullptr, kType), text_(std::move(text)), data_(data) {}
+
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            return text_;
+        }
+        return QListWidgetItem::data(role);
+    }
+
+    void setData(int role, const QVariant& value) override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            text_ = value.toString();
+        }
+        QListWidgetItem::setData(role, value);
+    }
+
+    void* Data() const { return data_; }
+
+private:
+    QString text_;
+    void* data_;
+};
+
 void* DataOf(const QListWidgetItem* item) {
-    return reinterpret_cast<void*>(item->data(Qt::UserRole).value<quintptr>());
+    return item->type() == ListItem::kType ? static_cast<const ListItem*>(item)->Data() : nullptr;
 }
 
 } // namespace
@@ -72,8 +103,7 @@ void TListBox::Clear() {
 }
 
 void TListBox::AddItem(const std::string& text, void* data) {
-    auto* item = new QListWidgetItem(ToQString(text));
-    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    auto* item = new ListItem(ToQString(text), data);
     programChange_ = true;
     List()->addItem(item);
     programChange_ = false;

@@ -10,6 +10,50 @@
 #include <QApplication>
 #include <QHeaderView>
 
+#include <utility>
+
+namespace {
+
+// The widget's item of a node, which knows its node and holds its caption and icon itself:
+// a plain item keeps them in lists of role values, three allocations more a node.
+class NodeItem : public QTreeWidgetItem {
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+    NodeItem(QString text, QIcon icon)
+        : QTreeWidgetItem(kType), text_(std::move(text)), icon_(std::move(icon)) {}
+
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole) {
+                return text_;
+            }
+            if (role == Qt::DecorationRole) {
+                return icon_;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole) {
+                text_ = value.toString();
+            } else if (role == Qt::DecorationRole) {
+                icon_ = value.value<QIcon>();
+            }
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+    TTreeNode* node = nullptr;
+
+private:
+    QString text_;
+    QIcon icon_;
+};
+
+} // namespace
+
 TTreeView::TTreeView(TWinControl* parent)
     : TControl(parent, new TreeWidget), style_(new TreeStyle) {
     TreeWidget* tree = Tree();
@@ -48,6 +92,7 @@ TTreeView::~TTreeView() {
     pressNode_ = nullptr;
     pressed_ = false;
     tree->ForgetItems();
+    qDeleteAll(pendingTop_);
     // The widget still uses the style until it is deleted, right after this.
     style_->deleteLater();
 }
@@ -118,29 +163,50 @@ void TTreeView::Clear() {
     pressed_ = false;
     Tree()->ForgetItems();
     Tree()->clear();
+    qDeleteAll(pendingTop_);
+    pendingTop_.clear();
     quiet_ = false;
     ++generation_;
     selected_ = nullptr;
-    byItem_.clear();
     top_.clear();
     nodes_.clear();
 }
 
-TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void* data) {
-    auto* item = new QTreeWidgetItem(QStringList{ToQString(text)});
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void* data,
+                               int imageIndex, int selectedIndex) {
+    auto* item = new NodeItem(ToQString(text), IconFor(imageIndex, selectedIndex));
+    auto node = std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, item, data));
+    node->imageIndex_ = imageIndex;
+    node->selectedIndex_ = selectedIndex;
     quiet_ = true;
     if (parent != nullptr) {
-        parent->item_->addChild(item);
+        parent->item_->addChild(item); // without a signal while the parent is held back
+    } else if (updating_) {
+        pendingTop_.append(item);
     } else {
         Tree()->addTopLevelItem(item);
     }
     quiet_ = false;
-    nodes_.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, item, data)));
-    TTreeNode* node = nodes_.back().get();
-    byItem_[item] = node;
-    (parent != nullptr ? parent->children_ : top_).push_back(node);
-    node->UpdateIcon();
-    return node;
+    TTreeNode* added = node.get();
+    nodes_.push_back(std::move(node));
+    item->node = added;
+    (parent != nullptr ? parent->children_ : top_).push_back(added);
+    return added;
+}
+
+void TTreeView::BeginUpdate() {
+    updating_ = true;
+}
+
+void TTreeView::EndUpdate() {
+    updating_ = false;
+    if (pendingTop_.isEmpty()) {
+        return;
+    }
+    quiet_ = true;
+    Tree()->addTopLevelItems(pendingTop_);
+    quiet_ = false;
+    pendingTop_.clear();
 }
 
 int TTreeView::Count() const {
@@ -208,11 +274,10 @@ TTreeNode* TTreeView::DropTarget() const {
 }
 
 TTreeNode* TTreeView::NodeOf(const QTreeWidgetItem* item) const {
-    if (item == nullptr) {
+    if (item == nullptr || item->type() != NodeItem::kType) {
         return nullptr;
     }
-    const auto found = byItem_.find(item);
-    return found == byItem_.end() ? nullptr : found->second;
+    return static_cast<const NodeItem*>(item)->node;
 }
 
 QIcon TTreeView::IconFor(int image, int selectedImage) {

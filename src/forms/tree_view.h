@@ -6,12 +6,12 @@
 #include <QPoint>
 
 #include <QIcon>
+#include <QList>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class QTreeWidgetItem;
@@ -40,8 +40,15 @@ public:
     void SetShowRoot(bool show);
 
     void Clear();
-    // A nullptr parent adds a top-level node.
-    TTreeNode* AddChild(TTreeNode* parent, const std::string& text, void* data);
+    // A nullptr parent adds a top-level node. The node enters the widget with its images
+    // already set, so that the widget hears of it once.
+    TTreeNode* AddChild(TTreeNode* parent, const std::string& text, void* data, int imageIndex = 0,
+                        int selectedIndex = 0);
+    // The nodes added from BeginUpdate on enter the widget together at EndUpdate, in the
+    // order they were added: one insert for the widget in place of one a node. Until then
+    // they can be neither opened nor selected.
+    void BeginUpdate();
+    void EndUpdate();
     int Count() const; // top-level nodes
     TTreeNode* TopItem(int index) const;
     TTreeNode* Selected() const { return selected_; }
@@ -104,8 +111,9 @@ private:
     unsigned generation_ = 0; // counts the clears
     std::vector<std::unique_ptr<TTreeNode>> nodes_;
     std::vector<TTreeNode*> top_;
-    std::unordered_map<const QTreeWidgetItem*, TTreeNode*> byItem_;
-    bool pressed_ = false; // left button down on a node, no drag yet
+    bool updating_ = false;
+    QList<QTreeWidgetItem*> pendingTop_; // top-level items held back until EndUpdate
+    bool pressed_ = false;               // left button down on a node, no drag yet
     QPoint pressPos_;
     TTreeNode* pressNode_ = nullptr;
     bool dragging_ = false;

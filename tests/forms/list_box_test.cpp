@@ -52,6 +52,19 @@ TEST_F(ListBoxTest, userChangesSelectionByMouseAndKeyboardRaisesClick) {
     EXPECT_EQ(list->Item(2), "item 2");
 }
 
+TEST_F(ListBoxTest, modelShowsItemTextsAndTakesNewOnes) {
+    list->AddItem("\xCA\xE2\xE5\xF1\xF2", &records[0]);
+    const QAbstractItemModel* model = Widget()->model();
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), QString("item 1"));
+    EXPECT_EQ(model->data(model->index(3, 0), Qt::EditRole).toString(), QString::fromUtf8("Квест"));
+    EXPECT_EQ(list->Object(3), &records[0]);
+
+    Widget()->model()->setData(model->index(2, 0), QString("renamed"));
+    EXPECT_EQ(list->Item(2), "renamed");
+    EXPECT_EQ(Widget()->item(2)->text(), QString("renamed"));
+    EXPECT_EQ(list->Object(2), &records[2]);
+}
+
 TEST_F(ListBoxTest, clickBelowItemsChangesNothing) {
     list->SetItemIndex(2);
     QTest::mouseClick(Widget()->viewport(), Qt::LeftButton, {}, QPoint(20, 180));

@@ -342,14 +342,26 @@ QPixmap HalfImage(QColor colour) {
     return QPixmap::fromImage(image);
 }
 
-TEST_F(TreeFixture, nodeImagesFollowSelectionAndKeepTransparency) {
+// The images given when the node is added, or set on it afterwards.
+class TreeImageTest : public TreeFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TreeImageTest, nodeImagesFollowSelectionAndKeepTransparency) {
     TImageList images(16, 16);
     images.Add(HalfImage(QColor(255, 0, 0)));
     images.Add(HalfImage(QColor(0, 0, 255)));
+    images.Add(HalfImage(QColor(0, 255, 0)));
     tree->SetImages(&images);
-    TTreeNode* node = Add(nullptr, "node");
-    node->SetImageIndex(0);
-    node->SetSelectedIndex(1);
+    TTreeNode* node = nullptr;
+    if (GetParam()) {
+        node = tree->AddChild(nullptr, "node", nullptr, 0, 1);
+    } else {
+        node = Add(nullptr, "node");
+        node->SetImageIndex(2);
+        node->SetImageIndex(0);
+        node->SetSelectedIndex(1);
+    }
+    EXPECT_EQ(node->ImageIndex(), 0);
+    EXPECT_EQ(node->SelectedIndex(), 1);
     ShowForm();
     const QRgb red = qRgb(255, 0, 0);
     const QRgb blue = qRgb(0, 0, 255);
@@ -362,6 +374,90 @@ TEST_F(TreeFixture, nodeImagesFollowSelectionAndKeepTransparency) {
     shot = Viewport()->grab().toImage();
     EXPECT_EQ(CountPixels(shot, red), 0);
     EXPECT_EQ(CountPixels(shot, blue), 8 * 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(GivenWhenAddedOrSetLater, TreeImageTest, ::testing::Bool());
+
+// The texts of the widget's items under parent (nullptr: the top level), in the widget's order.
+std::vector<std::string> ItemTexts(const QTreeWidget* widget, const QTreeWidgetItem* parent) {
+    std::vector<std::string> texts;
+    const int count = parent != nullptr ? parent->childCount() : widget->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        const QTreeWidgetItem* item =
+            parent != nullptr ? parent->child(i) : widget->topLevelItem(i);
+        texts.push_back(item->text(0).toStdString());
+    }
+    return texts;
+}
+
+TEST_F(TreeFixture, nodesAddedInUpdateEnterWidgetInOneInsertInTheirOrder) {
+    TImageList images(16, 16);
+    images.Add(HalfImage(QColor(255, 0, 0)));
+    images.Add(HalfImage(QColor(0, 0, 255)));
+    tree->SetImages(&images);
+    TTreeNode* old = Add(nullptr, "old");
+    Add(old, "old child");
+    ShowForm();
+    int inserts = 0;
+    int changes = 0;
+    QObject::connect(Widget()->model(), &QAbstractItemModel::rowsInserted, Widget(),
+                     [&inserts] { ++inserts; });
+    QObject::connect(Widget()->model(), &QAbstractItemModel::dataChanged, Widget(),
+                     [&changes] { ++changes; });
+
+    tree->BeginUpdate();
+    TTreeNode* first = tree->AddChild(nullptr, "first", nullptr, 1, 0);
+    tree->AddChild(first, "a", nullptr, 0, 1);
+    TTreeNode* second = tree->AddChild(nullptr, "second", nullptr, 1, 0);
+    tree->AddChild(first, "b", nullptr, 0, 1);
+    tree->AddChild(second, "c", nullptr, 0, 1);
+    EXPECT_EQ(Widget()->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->Count(), 3);
+    tree->EndUpdate();
+
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(ItemTexts(Widget(), nullptr), (Log{"old", "first", "second"}));
+    EXPECT_EQ(ItemTexts(Widget(), Widget()->topLevelItem(1)), (Log{"a", "b"}));
+    EXPECT_EQ(ItemTexts(Widget(), Widget()->topLevelItem(2)), Log{"c"});
+    EXPECT_EQ(first->Item(1)->Text(), "b");
+    EXPECT_FALSE(Widget()->topLevelItem(1)->child(0)->icon(0).isNull());
+
+    // The nodes are the widget's own now: they open, close and select as any other.
+    first->SetExpanded(true);
+    tree->SetSelected(second->Item(0));
+    EXPECT_TRUE(first->Expanded());
+    EXPECT_EQ(log, (Log{"expanded first", "expanded second", "change c"}));
+}
+
+TEST_F(TreeFixture, modelShowsNodeCaptionsAndTakesNewOnes) {
+    TImageList images(16, 16);
+    images.Add(HalfImage(QColor(255, 0, 0)));
+    tree->SetImages(&images);
+    TTreeNode* node = tree->AddChild(nullptr, "\xCA\xE2\xE5\xF1\xF2", nullptr, 0, 0);
+    const QAbstractItemModel* model = Widget()->model();
+    const QModelIndex index = model->index(0, 0);
+    EXPECT_EQ(model->data(index).toString(), QString::fromUtf8("Квест"));
+    EXPECT_EQ(model->data(index, Qt::EditRole).toString(), QString::fromUtf8("Квест"));
+    EXPECT_FALSE(model->data(index, Qt::DecorationRole).value<QIcon>().isNull());
+
+    Widget()->model()->setData(index, QString("renamed"));
+    EXPECT_EQ(node->Text(), "renamed");
+    Widget()->topLevelItem(0)->setIcon(0, QIcon());
+    EXPECT_TRUE(model->data(index, Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+TEST_F(TreeFixture, clearInUpdateDropsTheHeldNodes) {
+    ShowForm();
+    tree->BeginUpdate();
+    Add(Add(nullptr, "dropped"), "dropped child");
+    tree->Clear();
+    Add(nullptr, "kept");
+    tree->EndUpdate();
+
+    EXPECT_EQ(ItemTexts(Widget(), nullptr), Log{"kept"});
+    EXPECT_EQ(tree->Count(), 1);
+    EXPECT_TRUE(log.empty());
 }
 
 } // namespace
