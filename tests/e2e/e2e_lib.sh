@@ -46,3 +46,26 @@ show_file() { # title, file
     cat "$2"
     echo "----"
 }
+
+# The following use the sourcing script's $work, $skipped, $app_pid and failures.
+
+# A check whose failure still lets the rest of the run tell something.
+check_failed() {
+    echo "e2e: FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+no_x_server() {
+    echo "e2e: no X server: $*" >&2
+    show_file "Xvfb's output" "$work/xvfb.log" >&2
+    if [[ ${CI:-} == true ]]; then
+        echo "e2e: CI always has one, so this is a failure" >&2
+        exit 1
+    fi
+    echo "e2e: skipped" >&2
+    exit "$skipped"
+}
+
+program_running() { kill -0 "$app_pid" 2>/dev/null; }
+program_ended() { ! program_running; }
+same_bytes() { cmp -s "$1" "$2"; }

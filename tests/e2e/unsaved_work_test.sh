@@ -52,25 +52,6 @@ fail() {
     exit 1
 }
 
-check_failed() {
-    echo "e2e: FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-no_x_server() {
-    echo "e2e: no X server: $*" >&2
-    show_file "Xvfb's output" "$work/xvfb.log" >&2
-    if [[ ${CI:-} == true ]]; then
-        echo "e2e: CI always has one, so this is a failure" >&2
-        exit 1
-    fi
-    echo "e2e: skipped" >&2
-    exit "$skipped"
-}
-
-program_running() { kill -0 "$app_pid" 2>/dev/null; }
-program_ended() { ! program_running; }
-same_bytes() { cmp -s "$1" "$2"; }
 rescue_file=$run/TOLVANE.DAT.unsaved
 
 # --- the X server, started anew after each time it is taken away -----------------------
