@@ -2,6 +2,17 @@
 
 #include "core/cp1251.h"
 
+TGroupBox* DialogFrame(TForm& form) {
+    form.SetBorderStyle(bsToolWindow, 0);
+    form.SetClientSize(353, 393);
+    form.SetColor(clBtnFace);
+    form.SetPlacement(poMainFormCenter);
+    auto* box = new TGroupBox(&form);
+    box->SetBounds(4, 4, 345, 385);
+    box->SetTabOrder(0);
+    return box;
+}
+
 TLabel* FieldLabel(TWinControl* parent, int top, int width, const std::string& caption) {
     auto* label = new TLabel(parent);
     label->SetBounds(8, top, width, 13);

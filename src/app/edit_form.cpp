@@ -49,14 +49,7 @@ struct FreeEditForm {
 } // namespace
 
 TEditForm::TEditForm() {
-    SetBorderStyle(bsToolWindow, 0);
-    SetClientSize(353, 393);
-    SetColor(clBtnFace);
-    SetPlacement(poMainFormCenter);
-
-    GroupBox1 = new TGroupBox(this);
-    GroupBox1->SetBounds(4, 4, 345, 385);
-    GroupBox1->SetTabOrder(0);
+    GroupBox1 = DialogFrame(*this);
     Label1 = FieldLabel(GroupBox1, 12, 26, Cp1251("Дата"));
     Edit1 = new TEdit(GroupBox1);
     Edit1->SetBounds(8, 28, 329, 21);

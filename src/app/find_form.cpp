@@ -48,14 +48,7 @@ std::string FoundCaption(std::size_t count) {
 
 TFindForm::TFindForm(const GQuestLst& book) : search_(book) {
     SetCaption(Cp1251(" Поиск"));
-    SetBorderStyle(bsToolWindow, 0);
-    SetClientSize(353, 393);
-    SetColor(clBtnFace);
-    SetPlacement(poMainFormCenter);
-
-    GroupBox1 = new TGroupBox(this);
-    GroupBox1->SetBounds(4, 4, 345, 385);
-    GroupBox1->SetTabOrder(0);
+    GroupBox1 = DialogFrame(*this);
     Label1 = FieldLabel(GroupBox1, 12, 200, Cp1251("Искать текст"));
     Edit1 = new TEdit(GroupBox1);
     Edit1->SetBounds(8, 28, 329, 21);
