@@ -198,16 +198,19 @@ bool IsTempName(std::string_view name, const std::string& base) {
     });
 }
 
-// Removes from dir the temporary files for base that saves which died half-way left: those
-// older than a few minutes whose lock can be taken. A save still writing holds its lock.
-void RemoveLeftovers(const std::string& dir, const std::string& base) {
+// Removes from dir the temporary files for base (and for alsoBase, when given) that saves which
+// died half-way left: those older than a few minutes whose lock can be taken. A save still
+// writing holds its lock.
+void RemoveLeftovers(const std::string& dir, const std::string& base,
+                     const std::string& alsoBase = std::string()) {
     DIR* folder = ::opendir(dir.c_str());
     if (folder == nullptr) {
         return;
     }
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(folder)) {
-        if (!IsTempName(entry->d_name, base)) {
+        if (!IsTempName(entry->d_name, base) &&
+            (alsoBase.empty() || !IsTempName(entry->d_name, alsoBase))) {
             continue;
         }
         const int fd = ::openat(::dirfd(folder), entry->d_name,
@@ -388,8 +391,16 @@ ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& conten
     if (keepBackup && DirectoryOf(backupPath) != dir) {
         SyncDirectory(DirectoryOf(backupPath));
     }
-    RemoveLeftovers(dir, BaseNameOf(target));
-    RemoveLeftovers(DirectoryOf(backupPath), BaseNameOf(backupPath));
+    // One look at the folder for the file's own leftovers and its backup copy's, where the
+    // backup lies beside it; a save without a backup has only its own.
+    if (backupPath.empty()) {
+        RemoveLeftovers(dir, BaseNameOf(target));
+    } else if (DirectoryOf(backupPath) == dir) {
+        RemoveLeftovers(dir, BaseNameOf(target), BaseNameOf(backupPath));
+    } else {
+        RemoveLeftovers(dir, BaseNameOf(target));
+        RemoveLeftovers(DirectoryOf(backupPath), BaseNameOf(backupPath));
+    }
     if (written != nullptr) {
         *written = StateOf(newFile);
     }
