@@ -30,7 +30,8 @@ protected:
             chain += Cp1251ToUtf8(rec->Text);
             if (rec->OwnerId != 0) {
                 const GQuestRec* owner = Book().FindById(rec->OwnerId);
-                chain += "<" + (owner != nullptr ? Cp1251ToUtf8(owner->Text) : std::string("?"));
+                chain += '<';
+                chain += owner != nullptr ? Cp1251ToUtf8(owner->Text) : std::string("?");
             }
         }
         return chain;
@@ -46,7 +47,8 @@ protected:
         for (int i = 0; i < count; ++i) {
             const TTreeNode* sibling =
                 parent != nullptr ? parent->Item(i) : form->TreeView14->TopItem(i);
-            line += " " + Cp1251ToUtf8(sibling->Text());
+            line += ' ';
+            line += Cp1251ToUtf8(sibling->Text());
         }
         return line;
     }
