@@ -16,7 +16,10 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
+#include <malloc.h>
+
 #include <array>
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -215,11 +218,61 @@ void BM_FillQuestTree(benchmark::State& state, ListFilter filter) {
     }
 }
 
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The heap the quest tree holds once filled with every quest and shown, malloc's own overhead
+// included: per node, against the data file's size, and against a plain QTreeWidget holding
+// the same items (its texts as Latin-1 copies) made in the same way.
+void BM_QuestTreeMemory(benchmark::State& state) {
+    const SampleWindow window(static_cast<std::size_t>(state.range(0)));
+    TMainFrom& form = window.Form();
+    const GQuestLst& book = window.Book();
+    std::size_t treeBytes = 0;
+    std::size_t floorBytes = 0;
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        form.TreeView14->Clear();
+        QApplication::processEvents();
+        std::size_t before = HeapInUse();
+        FillQuestTree(book, form.TreeView14, lfAllQuests);
+        QApplication::processEvents();
+        treeBytes = HeapInUse() - before;
+
+        const std::vector<TreeRow> shape = TreeShape(book);
+        nodes = shape.size();
+        FloorTree floor(*form.ImageList);
+        QApplication::processEvents();
+        before = HeapInUse();
+        floor.Fill(shape);
+        QApplication::processEvents();
+        floorBytes = HeapInUse() - before;
+    }
+    if (nodes == 0 || nodes != ExpectedTreeNodes(book, lfAllQuests)) {
+        state.SkipWithError("the tree does not hold the records the filter shows");
+        return;
+    }
+    const auto fileBytes =
+        static_cast<double>(std::filesystem::file_size(window.Folder().pristineData));
+    state.counters["tree_MB"] = static_cast<double>(treeBytes) / 1e6;
+    state.counters["node_bytes"] = static_cast<double>(treeBytes) / static_cast<double>(nodes);
+    state.counters["per_file"] = static_cast<double>(treeBytes) / fileBytes;
+    state.counters["floor_ratio"] =
+        static_cast<double>(treeBytes) / static_cast<double>(floorBytes);
+}
+
 BENCHMARK_CAPTURE(BM_FillEntryList, filter_0, ListFilter{0})->Apply(WindowSizes);
 BENCHMARK_CAPTURE(BM_FillEntryList, filter_1, ListFilter{1})->Apply(WindowSizes);
 BENCHMARK_CAPTURE(BM_FillEntryList, filter_2, ListFilter{2})->Apply(WindowSizes);
 BENCHMARK_CAPTURE(BM_FillQuestTree, filter_0, ListFilter{0})->Apply(WindowSizes);
 BENCHMARK_CAPTURE(BM_FillQuestTree, filter_1, ListFilter{1})->Apply(WindowSizes);
 BENCHMARK_CAPTURE(BM_FillQuestTree, filter_2, ListFilter{2})->Apply(WindowSizes);
+BENCHMARK(BM_QuestTreeMemory)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -26,7 +26,9 @@ bool FilterShows(ListFilter filter, bool done) {
 
 TTreeNode* AddNode(TTreeView* tree, TTreeNode* parent, GQuestRec* rec, int image,
                    int selectedImage) {
-    TTreeNode* node = tree->AddChild(parent, rec->Text, rec, image, selectedImage);
+    // The node shows rec->Text as it is at each repaint: the commands that delete a record or
+    // change a text shown rebuild the tree at once.
+    TTreeNode* node = tree->AddChild(parent, &rec->Text, rec, image, selectedImage);
     rec->Node = node;
     return node;
 }

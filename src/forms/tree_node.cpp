@@ -2,29 +2,24 @@
 
 #include "core/exceptions.h"
 #include "forms/qt_text.h"
+#include "forms/tree_node_item.h"
 #include "forms/tree_view.h"
 
-#include <QIcon>
-#include <QTreeWidgetItem>
-
-TTreeNode::TTreeNode(TTreeView* tree, TTreeNode* parent, QTreeWidgetItem* item, void* data)
-    : tree_(tree), parent_(parent), item_(item), data_(data) {}
-
-std::string TTreeNode::Text() const {
-    return FromQString(item_->text(0));
+TTreeNode* TTreeNode::Parent() const {
+    return TreeNodeItem::NodeOf(TreeNodeItem::Of(this)->parent());
 }
 
 int TTreeNode::Count() const {
-    return static_cast<int>(children_.size());
+    return TreeNodeItem::Of(this)->childCount();
 }
 
 TTreeNode* TTreeNode::Item(int index) const {
     CheckListIndex(index, Count());
-    return children_[static_cast<std::size_t>(index)];
+    return TreeNodeItem::NodeOf(TreeNodeItem::Of(this)->child(index));
 }
 
 bool TTreeNode::Expanded() const {
-    return item_->isExpanded();
+    return TreeNodeItem::Of(this)->isExpanded();
 }
 
 void TTreeNode::SetExpanded(bool expanded) {
@@ -50,5 +45,31 @@ bool TTreeNode::Selected() const {
 }
 
 void TTreeNode::UpdateIcon() {
-    item_->setIcon(0, tree_->IconFor(imageIndex_, selectedIndex_));
+    TreeNodeItem::Of(this)->ImagesChanged();
+}
+
+QVariant TreeNodeItem::data(int column, int role) const {
+    if (column == 0) {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            // While the tree is cleared the records behind the nodes may be gone already.
+            return tree_->clearing_ ? QString() : ToQString(*text_);
+        }
+        if (role == Qt::DecorationRole) {
+            return tree_->IconFor(imageIndex_, selectedIndex_);
+        }
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void TreeNodeItem::setData(int column, int role, const QVariant& value) {
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        // An edited caption: the node takes a text of its own, the record's stays as it was.
+        text_ = tree_->KeepText(FromQString(value.toString()));
+        emitDataChanged();
+        return;
+    }
+    if (column == 0 && role == Qt::DecorationRole) {
+        return; // the icon is always the one of the node's images
+    }
+    QTreeWidgetItem::setData(column, role, value);
 }

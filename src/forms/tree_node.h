@@ -1,20 +1,20 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-class QTreeWidgetItem;
 class TTreeView;
 
 // One node of a tree view, owned by the view. Valid until the view is cleared or destroyed.
+// The node is the widget's item itself (TreeNodeItem): one allocation a node, and the widget's
+// own lists of children and its parent links are the tree's.
 class TTreeNode {
 public:
     void* Data() const { return data_; }
-    std::string Text() const;
-    TTreeNode* Parent() const { return parent_; }
+    std::string Text() const { return *text_; }
+    TTreeNode* Parent() const;
     int Count() const;
     TTreeNode* Item(int index) const;
-    bool HasChildren() const { return !children_.empty(); }
+    bool HasChildren() const { return Count() != 0; }
     bool Expanded() const;
     // Does nothing on a node without children. Otherwise raises OnExpanded or OnCollapsed
     // first, also when the node already is in that state, then opens or closes it.
@@ -30,14 +30,17 @@ public:
 
 private:
     friend class TTreeView;
-    TTreeNode(TTreeView* tree, TTreeNode* parent, QTreeWidgetItem* item, void* data);
+    friend class TreeNodeItem;
+    TTreeNode(TTreeView* tree, const std::string* text, void* data, int imageIndex,
+              int selectedIndex)
+        : tree_(tree), text_(text), data_(data), imageIndex_(imageIndex),
+          selectedIndex_(selectedIndex) {}
+    ~TTreeNode() = default;
     void UpdateIcon();
 
     TTreeView* tree_;
-    TTreeNode* parent_;
-    QTreeWidgetItem* item_;
+    const std::string* text_; // Windows-1251, converted only when the widget asks for it
     void* data_;
-    std::vector<TTreeNode*> children_;
-    int imageIndex_ = 0;
-    int selectedIndex_ = 0;
+    int imageIndex_;
+    int selectedIndex_;
 };

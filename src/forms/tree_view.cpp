@@ -3,7 +3,7 @@
 #include "core/exceptions.h"
 #include "forms/dispatch.h"
 #include "forms/image_list.h"
-#include "forms/qt_text.h"
+#include "forms/tree_node_item.h"
 #include "forms/tree_style.h"
 #include "forms/tree_widget.h"
 
@@ -11,48 +11,7 @@
 #include <QHeaderView>
 
 #include <utility>
-
-namespace {
-
-// The widget's item of a node, which knows its node and holds its caption and icon itself:
-// a plain item keeps them in lists of role values, three allocations more a node.
-class NodeItem : public QTreeWidgetItem {
-public:
-    static constexpr int kType = QTreeWidgetItem::UserType + 1;
-    NodeItem(QString text, QIcon icon)
-        : QTreeWidgetItem(kType), text_(std::move(text)), icon_(std::move(icon)) {}
-
-    QVariant data(int column, int role) const override {
-        if (column == 0) {
-            if (role == Qt::DisplayRole || role == Qt::EditRole) {
-                return text_;
-            }
-            if (role == Qt::DecorationRole) {
-                return icon_;
-            }
-        }
-        return QTreeWidgetItem::data(column, role);
-    }
-
-    void setData(int column, int role, const QVariant& value) override {
-        if (column == 0) {
-            if (role == Qt::DisplayRole || role == Qt::EditRole) {
-                text_ = value.toString();
-            } else if (role == Qt::DecorationRole) {
-                icon_ = value.value<QIcon>();
-            }
-        }
-        QTreeWidgetItem::setData(column, role, value);
-    }
-
-    TTreeNode* node = nullptr;
-
-private:
-    QString text_;
-    QIcon icon_;
-};
-
-} // namespace
+#include <vector>
 
 TTreeView::TTreeView(TWinControl* parent)
     : TControl(parent, new TreeWidget), style_(new TreeStyle) {
@@ -92,6 +51,9 @@ TTreeView::~TTreeView() {
     pressNode_ = nullptr;
     pressed_ = false;
     tree->ForgetItems();
+    // The items read this object and the texts behind them: they go before either does.
+    clearing_ = true;
+    tree->clear();
     qDeleteAll(pendingTop_);
     // The widget still uses the style until it is deleted, right after this.
     style_->deleteLater();
@@ -107,9 +69,8 @@ void TTreeView::SetImages(TImageList* images) {
     if (images != nullptr) {
         Tree()->setIconSize(QSize(images->Width(), images->Height()));
     }
-    for (const auto& node : nodes_) {
-        node->UpdateIcon();
-    }
+    // The items draw their icons from the images: their rows are measured and drawn anew.
+    Tree()->RelayoutItems();
 }
 
 void TTreeView::SetStateImages(TImageList* images) {
@@ -159,39 +120,42 @@ void TTreeView::SetShowRoot(bool show) {
 void TTreeView::Clear() {
     // Qt reports the old current node going away; the records behind the nodes may be gone.
     quiet_ = true;
+    clearing_ = true;
     pressNode_ = nullptr;
     pressed_ = false;
     Tree()->ForgetItems();
     Tree()->clear();
     qDeleteAll(pendingTop_);
     pendingTop_.clear();
+    clearing_ = false;
     quiet_ = false;
     ++generation_;
     selected_ = nullptr;
-    top_.clear();
-    nodes_.clear();
+    ownTexts_.clear();
 }
 
 TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void* data,
                                int imageIndex, int selectedIndex) {
-    auto* item = new NodeItem(ToQString(text), IconFor(imageIndex, selectedIndex));
-    auto node = std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, item, data));
-    node->imageIndex_ = imageIndex;
-    node->selectedIndex_ = selectedIndex;
+    return AddChild(parent, KeepText(text), data, imageIndex, selectedIndex);
+}
+
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string* text, void* data,
+                               int imageIndex, int selectedIndex) {
+    auto* item = new TreeNodeItem(this, text, data, imageIndex, selectedIndex);
     quiet_ = true;
     if (parent != nullptr) {
-        parent->item_->addChild(item); // without a signal while the parent is held back
+        TreeNodeItem::Of(parent)->addChild(item); // without a signal while the parent is held back
     } else if (updating_) {
         pendingTop_.append(item);
     } else {
         Tree()->addTopLevelItem(item);
     }
     quiet_ = false;
-    TTreeNode* added = node.get();
-    nodes_.push_back(std::move(node));
-    item->node = added;
-    (parent != nullptr ? parent->children_ : top_).push_back(added);
-    return added;
+    return item;
+}
+
+const std::string* TTreeView::KeepText(std::string text) {
+    return &ownTexts_.emplace_back(std::move(text));
 }
 
 void TTreeView::BeginUpdate() {
@@ -210,12 +174,14 @@ void TTreeView::EndUpdate() {
 }
 
 int TTreeView::Count() const {
-    return static_cast<int>(top_.size());
+    return Tree()->topLevelItemCount() + static_cast<int>(pendingTop_.size());
 }
 
 TTreeNode* TTreeView::TopItem(int index) const {
     CheckListIndex(index, Count());
-    return top_[static_cast<std::size_t>(index)];
+    // The held-back nodes were all added after those in the widget.
+    const int shown = Tree()->topLevelItemCount();
+    return NodeOf(index < shown ? Tree()->topLevelItem(index) : pendingTop_[index - shown]);
 }
 
 void TTreeView::SetSelected(TTreeNode* node) {
@@ -226,7 +192,7 @@ void TTreeView::SetSelected(TTreeNode* node) {
     if (node != nullptr) {
         const unsigned generation = generation_;
         std::vector<TTreeNode*> ancestors;
-        for (TTreeNode* above = node->parent_; above != nullptr; above = above->parent_) {
+        for (TTreeNode* above = node->Parent(); above != nullptr; above = above->Parent()) {
             ancestors.push_back(above);
         }
         for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
@@ -241,8 +207,9 @@ void TTreeView::SetSelected(TTreeNode* node) {
     }
     quiet_ = true;
     if (node != nullptr) {
-        tree->setCurrentItem(node->item_, 0, QItemSelectionModel::ClearAndSelect);
-        tree->scrollToItem(node->item_);
+        QTreeWidgetItem* item = TreeNodeItem::Of(node);
+        tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+        tree->scrollToItem(item);
     } else {
         tree->clearSelection();
         tree->setCurrentItem(nullptr);
@@ -273,11 +240,8 @@ TTreeNode* TTreeView::DropTarget() const {
     return NodeOf(Tree()->DropTarget());
 }
 
-TTreeNode* TTreeView::NodeOf(const QTreeWidgetItem* item) const {
-    if (item == nullptr || item->type() != NodeItem::kType) {
-        return nullptr;
-    }
-    return static_cast<const NodeItem*>(item)->node;
+TTreeNode* TTreeView::NodeOf(const QTreeWidgetItem* item) {
+    return TreeNodeItem::NodeOf(item);
 }
 
 QIcon TTreeView::IconFor(int image, int selectedImage) {
@@ -304,7 +268,7 @@ void TTreeView::SetNodeExpanded(TTreeNode* node, bool expanded) {
     if (!node->HasChildren()) {
         return;
     }
-    QTreeWidgetItem* item = node->item_;
+    QTreeWidgetItem* item = TreeNodeItem::Of(node);
     const unsigned generation = generation_;
     RaiseExpanded(node, expanded);
     // A handler may have rebuilt the tree.
@@ -352,8 +316,8 @@ void TTreeView::UserExpanded(QTreeWidgetItem* item, bool expanded) {
 }
 
 void TTreeView::SelectIfAboveSelection(TTreeNode* node) {
-    for (const TTreeNode* above = selected_ != nullptr ? selected_->parent_ : nullptr;
-         above != nullptr; above = above->parent_) {
+    for (const TTreeNode* above = selected_ != nullptr ? selected_->Parent() : nullptr;
+         above != nullptr; above = above->Parent()) {
         if (above == node) {
             SetSelected(node);
             return;

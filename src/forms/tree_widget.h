@@ -29,6 +29,8 @@ public:
     void SetDropTarget(QTreeWidgetItem* item);
     // The items are going away: the drop target is forgotten without a repaint.
     void ForgetItems() { dropTarget_ = nullptr; }
+    // Every row is measured and drawn anew, as after a change of each item's data.
+    void RelayoutItems() { scheduleDelayedItemsLayout(); }
 
     QTreeWidgetItem* DropTarget() const { return dropTarget_; }
 

@@ -430,21 +430,63 @@ TEST_F(TreeFixture, nodesAddedInUpdateEnterWidgetInOneInsertInTheirOrder) {
     EXPECT_EQ(log, (Log{"expanded first", "expanded second", "change c"}));
 }
 
-TEST_F(TreeFixture, modelShowsNodeCaptionsAndTakesNewOnes) {
-    TImageList images(16, 16);
-    images.Add(HalfImage(QColor(255, 0, 0)));
-    tree->SetImages(&images);
-    TTreeNode* node = tree->AddChild(nullptr, "\xCA\xE2\xE5\xF1\xF2", nullptr, 0, 0);
+TEST_F(TreeFixture, nodeGivenAPointerShowsItsStringAsItIsNow) {
+    std::string text = "\xCA\xE2\xE5\xF1\xF2"; // Windows-1251
+    TTreeNode* node = tree->AddChild(nullptr, &text, nullptr);
     const QAbstractItemModel* model = Widget()->model();
     const QModelIndex index = model->index(0, 0);
     EXPECT_EQ(model->data(index).toString(), QString::fromUtf8("Квест"));
     EXPECT_EQ(model->data(index, Qt::EditRole).toString(), QString::fromUtf8("Квест"));
-    EXPECT_FALSE(model->data(index, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(node->Text(), text);
 
-    Widget()->model()->setData(index, QString("renamed"));
-    EXPECT_EQ(node->Text(), "renamed");
-    Widget()->topLevelItem(0)->setIcon(0, QIcon());
-    EXPECT_TRUE(model->data(index, Qt::DecorationRole).value<QIcon>().isNull());
+    text = "\xC3\xF0\xF3\xEF\xEF\xE0 and more, past any short-string buffer";
+    EXPECT_EQ(model->data(index).toString(),
+              QString::fromUtf8("Группа and more, past any short-string buffer"));
+    EXPECT_EQ(node->Text(), text);
+}
+
+TEST_F(TreeFixture, nodeGivenATemporaryKeepsItsOwnCopy) {
+    TTreeNode* node = tree->AddChild(nullptr, std::string(40, 'a') + "\xC0", nullptr);
+    TTreeNode* child = Add(node, "child");
+    // Strings of the same size, made after the temporaries went, to take their memory.
+    const std::vector<std::string> others(8, std::string(41, 'z'));
+
+    EXPECT_EQ(node->Text(), std::string(40, 'a') + "\xC0");
+    EXPECT_EQ(Widget()->topLevelItem(0)->text(0), QString(40, 'a') + QString::fromUtf8("А"));
+    EXPECT_EQ(child->Text(), "child");
+}
+
+TEST_F(TreeFixture, editedCaptionBecomesTheNodesOwnText) {
+    std::string text = "record";
+    TTreeNode* node = tree->AddChild(nullptr, &text, nullptr);
+    QAbstractItemModel* model = Widget()->model();
+    const QModelIndex index = model->index(0, 0);
+
+    model->setData(index, QString::fromUtf8("Новое"));
+    EXPECT_EQ(node->Text(), "\xCD\xEE\xE2\xEE\xE5");
+    EXPECT_EQ(model->data(index).toString(), QString::fromUtf8("Новое"));
+    EXPECT_EQ(text, "record");
+}
+
+TEST_F(TreeFixture, modelIconFollowsTheNodesImages) {
+    TImageList images(16, 16);
+    images.Add(HalfImage(QColor(255, 0, 0)));
+    images.Add(HalfImage(QColor(0, 0, 255)));
+    tree->SetImages(&images);
+    TTreeNode* node = tree->AddChild(nullptr, "node", nullptr, 0, 0);
+    const QAbstractItemModel* model = Widget()->model();
+    const QModelIndex index = model->index(0, 0);
+    const auto normalColour = [&] {
+        const QIcon icon = model->data(index, Qt::DecorationRole).value<QIcon>();
+        return icon.pixmap(16, 16).toImage().pixel(12, 8);
+    };
+    EXPECT_EQ(normalColour(), qRgb(255, 0, 0));
+    int changes = 0;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, Widget(), [&changes] { ++changes; });
+
+    node->SetImageIndex(1);
+    EXPECT_EQ(normalColour(), qRgb(0, 0, 255));
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(TreeFixture, clearInUpdateDropsTheHeldNodes) {
