@@ -40,13 +40,17 @@ GQuestRec* RecordOf(const TTreeNode* node) {
 }
 
 void FillEntryList(const GQuestLst& book, TListBox* list, ListFilter filter) {
+    list->BeginUpdate();
     list->Clear();
     for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
         if ((rec->Kind == qkFreeEntry && filter != lfFiledEntries) ||
             (rec->Kind == qkFiledEntry && filter != lfFreeEntries)) {
-            list->AddItem(rec->Text, rec);
+            // The list keeps only the pointer: an entry's text never changes, and records
+            // are deleted only right before the list is filled anew.
+            list->AddItem(&rec->Text, rec);
         }
     }
+    list->EndUpdate();
 }
 
 void FillQuestTree(const GQuestLst& book, TTreeView* tree, ListFilter filter) {

@@ -6,85 +6,73 @@
 #include "forms/list_widget.h"
 #include "forms/qt_text.h"
 
-#include <QMouseEvent>
+#include <QAbstractListModel>
 
-#include <utility>
+#include <deque>
+#include <vector>
 
-void ListWidget::focusInEvent(QFocusEvent* event) {
-    // QAbstractItemView would make the first item current here.
-    QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();
-}
-
-void ListWidget::mousePressEvent(QMouseEvent* event) {
-    // Only the left button selects, and a click on the empty area changes nothing.
-    if (!indexAt(event->position().toPoint()).isValid() || event->button() != Qt::LeftButton) {
-        setFocus(Qt::MouseFocusReason);
-        return;
-    }
-    QListWidget::mousePressEvent(event);
-}
-
-QItemSelectionModel::SelectionFlags ListWidget::selectionCommand(const QModelIndex& index,
-                                                                 const QEvent* event) const {
-    const auto flags = QListWidget::selectionCommand(index, event);
-    if (!index.isValid() ||
-        (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))) {
-        return QItemSelectionModel::NoUpdate;
-    }
-    return flags;
-}
-
-namespace {
-
-// An item holding its text and the program's pointer itself: a plain item keeps each in a
-// list of role values, two allocations more an item, which a long list feels.
-class ListItem : public QListWidgetItem {
+// The rows as the view sees them. Between BeginReset and EndReset the rows change without a
+// word to the view; otherwise each appended row is announced.
+class TListBox::Rows : public QAbstractListModel {
 public:
-    static constexpr int kType = QListWidgetItem::UserType + 1;
-    ListItem(QString text, void* data)
-        : QListWidgetItem(nullptr, kType), text_(std::move(text)), data_(data) {}
+    void BeginReset() { beginResetModel(); }
+    void EndReset() { endResetModel(); }
 
-    QVariant data(int role) const override {
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            return text_;
-        }
-        return QListWidgetItem::data(role);
+    void Clear() {
+        rows_.clear();
+        owned_.clear();
     }
 
-    void setData(int role, const QVariant& value) override {
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            text_ = value.toString();
+    void Append(const std::string* text, void* data, bool announce) {
+        const int row = Count();
+        if (announce) {
+            beginInsertRows(QModelIndex(), row, row);
         }
-        QListWidgetItem::setData(role, value);
+        rows_.push_back({text, data});
+        if (announce) {
+            endInsertRows();
+        }
     }
 
-    void* Data() const { return data_; }
+    // A text the list keeps itself; a deque, so that the ones kept before stay where they are.
+    const std::string* Own(const std::string& text) { return &owned_.emplace_back(text); }
+
+    int Count() const { return static_cast<int>(rows_.size()); }
+    const std::string& Text(int row) const { return *rows_[static_cast<std::size_t>(row)].text; }
+    void* Data(int row) const { return rows_[static_cast<std::size_t>(row)].data; }
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : Count();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || index.row() < 0 ||
+            index.row() >= Count()) {
+            return {};
+        }
+        return ToQString(Text(index.row()));
+    }
 
 private:
-    QString text_;
-    void* data_;
+    struct Row {
+        const std::string* text;
+        void* data;
+    };
+    std::vector<Row> rows_;
+    std::deque<std::string> owned_;
 };
 
-void* DataOf(const QListWidgetItem* item) {
-    return item->type() == ListItem::kType ? static_cast<const ListItem*>(item)->Data() : nullptr;
-}
-
-} // namespace
-
-TListBox::TListBox(TWinControl* parent) : TControl(parent, new ListWidget) {
+TListBox::TListBox(TWinControl* parent) : TControl(parent, new ListWidget), rows_(new Rows) {
     ListWidget* list = List();
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSortingEnabled(false);
-    list->setUniformItemSizes(true);
-    list->setDragEnabled(false);
-    // Long texts are cut at the right edge, as in classic Windows list boxes.
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] { UserChanged(); });
+    rows_->setParent(list);
+    list->setModel(rows_);
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+                     [this] { UserChanged(); });
 }
 
 TListBox::~TListBox() {
     List()->disconnect();
+    List()->selectionModel()->disconnect();
 }
 
 ListWidget* TListBox::List() const {
@@ -96,37 +84,54 @@ void TListBox::SetItemHeight(int height) {
 }
 
 void TListBox::Clear() {
+    BeginUpdate();
+    rows_->Clear();
+    EndUpdate();
+}
+
+void TListBox::AddItem(const std::string* text, void* data) {
     programChange_ = true;
-    List()->clear();
+    rows_->Append(text, data, updates_ == 0);
     programChange_ = false;
-    lastIndex_ = -1;
 }
 
 void TListBox::AddItem(const std::string& text, void* data) {
-    auto* item = new ListItem(ToQString(text), data);
-    programChange_ = true;
-    List()->addItem(item);
-    programChange_ = false;
+    AddItem(rows_->Own(text), data);
+}
+
+void TListBox::BeginUpdate() {
+    if (updates_++ == 0) {
+        rows_->BeginReset();
+    }
+}
+
+void TListBox::EndUpdate() {
+    if (--updates_ == 0) {
+        programChange_ = true;
+        rows_->EndReset();
+        programChange_ = false;
+        lastIndex_ = -1;
+    }
 }
 
 int TListBox::Count() const {
-    return List()->count();
+    return rows_->Count();
 }
 
 int TListBox::ItemIndex() const {
-    const QList<QListWidgetItem*> selected = List()->selectedItems();
-    return selected.isEmpty() ? -1 : List()->row(selected.front());
+    const QModelIndexList selected = List()->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
 }
 
 void TListBox::SetItemIndex(int index) {
     ListWidget* list = List();
     programChange_ = true;
-    if (index >= 0 && index < list->count()) {
-        list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-        list->scrollToItem(list->item(index));
+    if (index >= 0 && index < Count()) {
+        const QModelIndex row = rows_->index(index);
+        list->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+        list->scrollTo(row);
     } else {
-        list->clearSelection();
-        list->setCurrentItem(nullptr);
+        list->selectionModel()->clear();
     }
     programChange_ = false;
     lastIndex_ = ItemIndex();
@@ -134,16 +139,16 @@ void TListBox::SetItemIndex(int index) {
 
 void* TListBox::Object(int index) const {
     CheckListIndex(index, Count());
-    return DataOf(List()->item(index));
+    return rows_->Data(index);
 }
 
 std::string TListBox::Item(int index) const {
     CheckListIndex(index, Count());
-    return FromQString(List()->item(index)->text());
+    return rows_->Text(index);
 }
 
 void TListBox::UserChanged() {
-    if (programChange_) {
+    if (programChange_ || updates_ > 0) {
         return;
     }
     const int index = ItemIndex();

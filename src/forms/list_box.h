@@ -7,14 +7,24 @@
 class ListWidget;
 
 // A list of texts, each with a pointer the program keeps. OnClick is raised when the user
-// changes the selection, never when the program does.
+// changes the selection, never when the program does. A row holds only where its text is and
+// the program's pointer; the text is converted for Qt when the row is drawn.
 class TListBox : public TControl {
 public:
     explicit TListBox(TWinControl* parent);
     ~TListBox() override;
     void SetItemHeight(int height);
     void Clear();
+    // The row shows *text, which must stay alive and unchanged until the next Clear or the
+    // list's end: the list keeps only the pointer.
+    void AddItem(const std::string* text, void* data);
+    // The row shows a copy of text that the list keeps.
     void AddItem(const std::string& text, void* data);
+    // The Clear and the rows added from BeginUpdate on reach the view together at EndUpdate, in
+    // one reset of its rows, which leaves nothing selected. Until then the selection is
+    // neither read nor set.
+    void BeginUpdate();
+    void EndUpdate();
     int Count() const;
     int ItemIndex() const;        // -1 with nothing selected
     void SetItemIndex(int index); // an index out of range leaves nothing selected
@@ -23,9 +33,11 @@ public:
     TNotifyEvent OnClick;
 
 private:
-    friend class ListWidget;
+    class Rows;
     ListWidget* List() const;
     void UserChanged();
+    Rows* rows_;
+    int updates_ = 0;
     bool programChange_ = false;
     int lastIndex_ = -1;
 };

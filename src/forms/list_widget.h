@@ -1,14 +1,25 @@
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 
-// The list box's widget: focus selects nothing, a click on the empty area changes nothing,
-// and the user cannot take the selection away without choosing another item.
-class ListWidget : public QListWidget {
+// A single-selection list whose selection only the user's choice of a row changes: a click on
+// the empty area or with another button than the left changes nothing, and the user cannot
+// take the selection away (Ctrl+click, Ctrl+Space) without choosing another row. Its rows
+// all have the height of the first, and long texts are cut at the right edge, with no
+// horizontal scroll bar, as in classic Windows list boxes.
+class ChoiceListView : public QListView {
 public:
+    ChoiceListView();
+
 protected:
-    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
+};
+
+// The list box's view: taking the focus makes no row current either, so that the first Down
+// selects the first row.
+class ListWidget : public ChoiceListView {
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 };

@@ -2,37 +2,15 @@
 
 #include "forms/dispatch.h"
 #include "forms/item_height_delegate.h"
+#include "forms/list_widget.h"
 #include "forms/qt_text.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListView>
-#include <QMouseEvent>
 
 namespace {
-
-// As the list box's widget: a click on the empty area changes nothing, and the user cannot
-// take the selection away without choosing another row.
-class RowsView : public QListView {
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (!indexAt(event->position().toPoint()).isValid() || event->button() != Qt::LeftButton) {
-            setFocus(Qt::MouseFocusReason);
-            return;
-        }
-        QListView::mousePressEvent(event);
-    }
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event) const override {
-        const auto flags = QListView::selectionCommand(index, event);
-        if (!index.isValid() ||
-            (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))) {
-            return QItemSelectionModel::NoUpdate;
-        }
-        return flags;
-    }
-};
 
 // Hands the arrow keys of a control to a view.
 class ArrowKeysTo : public QObject {
@@ -86,15 +64,10 @@ private:
 };
 
 TVirtualListBox::TVirtualListBox(TWinControl* parent)
-    : TControl(parent, new RowsView), rows_(new Rows(this)) {
+    : TControl(parent, new ChoiceListView), rows_(new Rows(this)) {
     QListView* view = View();
     rows_->setParent(view);
     view->setModel(rows_);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setUniformItemSizes(true);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Long texts are cut at the right edge, as in classic Windows list boxes.
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setTextElideMode(Qt::ElideNone);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this] { UserChanged(); });

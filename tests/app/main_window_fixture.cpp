@@ -45,8 +45,8 @@ QTreeWidget* MainWindowTest::Tree() const {
     return qobject_cast<QTreeWidget*>(form->TreeView14->Widget());
 }
 
-QListWidget* MainWindowTest::List() const {
-    return qobject_cast<QListWidget*>(form->ListBox34->Widget());
+QListView* MainWindowTest::List() const {
+    return qobject_cast<QListView*>(form->ListBox34->Widget());
 }
 
 void MainWindowTest::ClickNode(const GQuestRec* rec) const {
@@ -64,10 +64,10 @@ void MainWindowTest::ClickNode(const GQuestRec* rec) const {
 }
 
 void MainWindowTest::ClickItem(int index) const {
-    QListWidget* list = List();
-    list->scrollToItem(list->item(index));
-    const QRect row = list->visualItemRect(list->item(index));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QListView* list = List();
+    const QModelIndex row = list->model()->index(index, 0);
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
 }
 
 std::set<std::string> MainWindowTest::EnabledButtons() const {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QListWidget>
+#include <QListView>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -71,7 +71,7 @@ protected:
     static void TypeIntoDialog(const std::string& nameUtf8, const std::string& noteUtf8);
 
     QTreeWidget* Tree() const;
-    QListWidget* List() const;
+    QListView* List() const;
 };
 
 // Builds a book and writes it as TOLVANE.DAT in the working folder, for Start() to load.

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,8 +32,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QListWidget* Widget() const { return static_cast<QListWidget*>(list->Widget()); }
-    QPoint Row(int i) const { return Widget()->visualItemRect(Widget()->item(i)).center(); }
+    QListView* Widget() const { return static_cast<QListView*>(list->Widget()); }
+    QModelIndex Index(int i) const { return Widget()->model()->index(i, 0); }
+    QPoint Row(int i) const { return Widget()->visualRect(Index(i)).center(); }
+    QString Shown(int i) const { return Index(i).data().toString(); }
 
     std::unique_ptr<TForm> form;
     TListBox* list = nullptr;
@@ -52,17 +56,53 @@ TEST_F(ListBoxTest, userChangesSelectionByMouseAndKeyboardRaisesClick) {
     EXPECT_EQ(list->Item(2), "item 2");
 }
 
-TEST_F(ListBoxTest, modelShowsItemTextsAndTakesNewOnes) {
-    list->AddItem("\xCA\xE2\xE5\xF1\xF2", &records[0]);
-    const QAbstractItemModel* model = Widget()->model();
-    EXPECT_EQ(model->data(model->index(1, 0)).toString(), QString("item 1"));
-    EXPECT_EQ(model->data(model->index(3, 0), Qt::EditRole).toString(), QString::fromUtf8("Квест"));
+TEST_F(ListBoxTest, rowsShowTheirWindows1251TextsConverted) {
+    const std::string quest = "\xCA\xE2\xE5\xF1\xF2";
+    list->AddItem(&quest, &records[0]);
+    list->AddItem(std::string("\xC4\xE5\xED\xFC ") + std::to_string(2), &records[1]);
+    EXPECT_EQ(Shown(1), QString("item 1"));
+    EXPECT_EQ(Shown(3), QString::fromUtf8("Квест"));
+    EXPECT_EQ(Index(3).data(Qt::EditRole).toString(), QString::fromUtf8("Квест"));
+    EXPECT_EQ(Shown(4), QString::fromUtf8("День 2")); // the list's own copy of a temporary
+    EXPECT_EQ(list->Item(3), quest);
+    EXPECT_EQ(list->Item(4), "\xC4\xE5\xED\xFC 2");
     EXPECT_EQ(list->Object(3), &records[0]);
+    EXPECT_EQ(list->Object(4), &records[1]);
+    EXPECT_FALSE(Widget()->model()->setData(Index(3), QString("renamed")));
+    EXPECT_EQ(list->Item(3), quest);
+    EXPECT_FALSE(Widget()->grab().isNull()); // drawing converts the texts of the shown rows
+}
 
-    Widget()->model()->setData(model->index(2, 0), QString("renamed"));
-    EXPECT_EQ(list->Item(2), "renamed");
-    EXPECT_EQ(Widget()->item(2)->text(), QString("renamed"));
-    EXPECT_EQ(list->Object(2), &records[2]);
+TEST_F(ListBoxTest, fillInOneUpdateThenSelectingByIndexShowsTheRow) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i) {
+        texts.push_back("row " + std::to_string(i));
+    }
+    list->SetItemIndex(1);
+    list->BeginUpdate();
+    list->Clear();
+    EXPECT_EQ(list->Count(), 0);
+    for (std::string& text : texts) {
+        list->AddItem(&text, &text);
+    }
+    list->EndUpdate();
+    EXPECT_EQ(list->Count(), 20000);
+    EXPECT_EQ(Widget()->model()->rowCount(), 20000);
+    EXPECT_EQ(list->ItemIndex(), -1);
+
+    list->SetItemIndex(15000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->ItemIndex(), 15000);
+    EXPECT_TRUE(Widget()->viewport()->rect().contains(Row(15000)));
+    EXPECT_EQ(Shown(15000), QString("row 15000"));
+    EXPECT_EQ(list->Object(15000), &texts[15000]);
+    EXPECT_THROW(list->Item(20000), std::exception);
+    EXPECT_TRUE(clicks.empty());
+
+    // The user goes on from the row the program selected.
+    QTest::keyClick(Widget(), Qt::Key_Down);
+    QTest::mouseClick(Widget()->viewport(), Qt::LeftButton, {}, Row(14999));
+    EXPECT_EQ(clicks, (std::vector<int>{15001, 14999}));
 }
 
 TEST_F(ListBoxTest, clickBelowItemsChangesNothing) {
