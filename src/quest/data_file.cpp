@@ -3,30 +3,28 @@
 
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
+#include "quest/content_hash.h"
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
 #include "quest/safe_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
-GQuestRec::GQuestRec(DataReader& file) {
-    Text = file.ReadTextBlock();
-    Date = file.ReadTextBlock();
-    Note = file.ReadTextBlock();
-    Kind = static_cast<RecordKind>(static_cast<std::int8_t>(file.ReadUInt32() & 0xFF));
-    Done = file.ReadUInt32() != 0;
-    Seen = file.ReadUInt32() != 0;
-    Id = file.ReadUInt32();
-    OwnerId = file.ReadUInt32();
-    Expanded = file.ReadUInt32() != 0;
-}
+GQuestRec::GQuestRec(DataReader& file)
+    : Text(file.ReadTextBlock()), Date(file.ReadTextBlock()), Note(file.ReadTextBlock()),
+      Kind(file.ReadKind()), Done(file.ReadFlag()), Seen(file.ReadFlag()), Id(file.ReadUInt32()),
+      OwnerId(file.ReadUInt32()), Expanded(file.ReadFlag()) {}
 
 void GQuestRec::WriteTo(DataWriter& file) const {
     file.WriteTextBlock(Text);
@@ -148,9 +146,21 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
         last = last->Next;
     }
 
-    Fingerprint content;
-    DataReader reader(bytes.View());
+    // What a save would write for the records read, hashed: the file's own bytes where it
+    // stores them so, which is every record a save wrote; a record stored otherwise is hashed
+    // as a save would write it. The records dropped are not hashed.
+    ContentHash content;
+    std::optional<DataWriter> rewritten;
+    const std::string_view stored = bytes.View();
+    std::size_t unhashed = 0; // where the stored bytes not yet hashed start
+    std::size_t wholeEnd = 0; // where the last record read whole ends
+    const auto hashStoredUpTo = [&](std::size_t end) {
+        content.Add(stored.substr(unhashed, end - unhashed));
+    };
+    DataReader reader(stored);
     while (!reader.AtEnd()) {
+        const std::size_t start = reader.Position();
+        const std::size_t inexactBefore = reader.InexactFields();
         auto rec = std::make_unique<GQuestRec>(reader);
         if (reader.Failed()) {
             loadDamaged_ = true;
@@ -158,6 +168,7 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
             break;
         }
         ++recordsLoaded_;
+        wholeEnd = reader.Position();
         if (rec->Id > LastId) {
             LastId = rec->Id;
         }
@@ -175,15 +186,30 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
             rec->InsertLoaded(last);
             break;
         default:
-            continue; // the stored head, and kinds no record has, do not enter the chain
+            // The stored head, and kinds no record has, do not enter the chain.
+            hashStoredUpTo(start);
+            unhashed = wholeEnd;
+            continue;
         }
         if (rec->Next == nullptr) {
             last = rec.get();
         }
-        content.Add(*rec);
+        if (reader.InexactFields() != inexactBefore) {
+            hashStoredUpTo(start);
+            unhashed = wholeEnd;
+            if (!rewritten) {
+                rewritten.emplace([&content](std::string_view written) {
+                    content.Add(written);
+                    return true;
+                });
+            }
+            rec->WriteTo(*rewritten);
+            rewritten->Finish();
+        }
         rec.release(); // the chain owns it now
     }
-    saved_ = content;
+    hashStoredUpTo(wholeEnd);
+    saved_ = content.Result();
     return true;
 }
 
@@ -209,14 +235,24 @@ bool GQuestLst::WriteDataFile(const std::string& name) {
                    mtConfirmation) != mrYes) {
         return false;
     }
-    Fingerprint content;
+    // What the save writes after the head, hashed as it is handed over.
+    ContentHash content;
     const auto writeRecords = [this, &content](const AppendFunction& append) {
-        DataWriter out(append);
-        for (const GQuestRec* rec = First; rec != nullptr && !out.Failed(); rec = rec->Next) {
-            rec->WriteTo(out);
-            if (rec != First) {
-                content.Add(*rec);
+        content = ContentHash();
+        std::uint64_t handed = 0;
+        std::uint64_t headEnd = std::numeric_limits<std::uint64_t>::max(); // until written
+        DataWriter out([&](std::string_view bytes) {
+            const std::uint64_t from = std::max(handed, headEnd);
+            if (from < handed + bytes.size()) {
+                content.Add(bytes.substr(static_cast<std::size_t>(from - handed)));
             }
+            handed += bytes.size();
+            return append(bytes);
+        });
+        First->WriteTo(out);
+        headEnd = out.Size();
+        for (const GQuestRec* rec = First->Next; rec != nullptr && !out.Failed(); rec = rec->Next) {
+            rec->WriteTo(out);
         }
         return out.Finish();
     };
@@ -228,7 +264,7 @@ bool GQuestLst::WriteDataFile(const std::string& name) {
             dataFileName_ = name;
             dataFileState_ = written;
         }
-        saved_ = content;
+        saved_ = content.Result();
         return true;
     case ReplaceResult::CannotCreate:
         MessageDlg(Cp1251("Не могу создать файл для записи"), mtError);

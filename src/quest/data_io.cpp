@@ -15,6 +15,23 @@ std::uint32_t DataReader::ReadUInt32() {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+RecordKind DataReader::ReadKind() {
+    const std::uint32_t value = ReadUInt32();
+    const auto kind = static_cast<RecordKind>(static_cast<std::int8_t>(value & 0xFF));
+    if (value != static_cast<std::uint32_t>(static_cast<std::int32_t>(kind))) {
+        ++inexactFields_;
+    }
+    return kind;
+}
+
+bool DataReader::ReadFlag() {
+    const std::uint32_t value = ReadUInt32();
+    if (value > 1) {
+        ++inexactFields_;
+    }
+    return value != 0;
+}
+
 std::string DataReader::ReadTextBlock() {
     const std::uint32_t length = ReadUInt32();
     if (failed_ || length == 0 || bytes_.size() - pos_ < length) {
@@ -28,6 +45,9 @@ std::string DataReader::ReadTextBlock() {
         return {};
     }
     pos_ += length;
+    if (nul != length - 1) {
+        ++inexactFields_;
+    }
     return std::string(block.substr(0, nul));
 }
 
@@ -59,5 +79,6 @@ void DataWriter::HandOver() {
     if (!failed_) {
         failed_ = !output_(std::string_view(buffer_.get(), used_));
     }
+    handed_ += used_;
     used_ = 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quest/record_kind.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +18,10 @@ public:
     explicit DataReader(std::string_view bytes) : bytes_(bytes) {}
 
     std::uint32_t ReadUInt32();
+    // A 32-bit value of which only the low byte counts, as a signed kind.
+    RecordKind ReadKind();
+    // A 32-bit value, true when not 0.
+    bool ReadFlag();
     // A text block: a 32-bit length L counting a terminating 0 byte, then L bytes. The text
     // is the bytes before the first 0. A length of 0, a block past the end, or a block
     // without a 0 byte fails.
@@ -23,11 +29,17 @@ public:
 
     bool Failed() const { return failed_; }
     bool AtEnd() const { return pos_ >= bytes_.size(); }
+    // Where the next read starts.
+    std::size_t Position() const { return pos_; }
+    // How many of the fields read so far a DataWriter would store otherwise: a text block with
+    // bytes after its 0, a kind not stored as its sign-extended byte, a flag other than 0 or 1.
+    std::size_t InexactFields() const { return inexactFields_; }
 
 private:
     std::string_view bytes_;
     std::size_t pos_ = 0;
     bool failed_ = false;
+    std::size_t inexactFields_ = 0;
 };
 
 // Serialises the data file's fields into a buffer of kChunkSize bytes, reused, and hands
@@ -57,6 +69,8 @@ public:
     bool Finish();
 
     bool Failed() const { return failed_; }
+    // The bytes written so far, handed over or not.
+    std::uint64_t Size() const { return handed_ + used_; }
 
 private:
     // Inline, for a book's millions of small fields; the buffer is never left full.
@@ -74,5 +88,6 @@ private:
     Output output_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t handed_ = 0;
     bool failed_ = false;
 };
