@@ -20,6 +20,8 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 GQuestRec::GQuestRec(DataReader& file)
     : Text(file.ReadTextBlock()), Date(file.ReadTextBlock()), Note(file.ReadTextBlock()),
@@ -42,14 +44,6 @@ namespace {
 
 enum class FileRead { Read, Missing, Folder, Unreadable };
 
-// The bytes of a file, read whole. The buffer is not zero-filled first: every byte of it that
-// is looked at has been read.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-    std::string_view View() const { return {data.get(), size}; }
-};
-
 // The system's reason for an error, in Windows-1251. The text comes in the locale's
 // encoding; an 8-bit text of another encoding keeps only its ASCII.
 std::string ReasonOf(int error) {
@@ -64,54 +58,72 @@ std::string ReasonOf(int error) {
     return ascii;
 }
 
-// Reads the named file whole. state tells which file was read or why there was none, and
-// reason why an unreadable one could not be read.
-FileRead ReadWholeFile(const std::string& name, FileBytes& bytes, FileState& state,
-                       std::string& reason) {
+// A file open for reading, closed with this.
+struct OpenFile {
+    int fd = -1;
+    std::size_t size = 0; // as it was when opened
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Opens the named file for reading. state tells which file it is or why there is none, and
+// reason why an unreadable one cannot be read.
+FileRead OpenToRead(const std::string& name, OpenFile& file, FileState& state,
+                    std::string& reason) {
     // Opened without waiting: a FIFO of that name must not hang the start.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    file.fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) {
         const int error = errno;
         state = StateOfPath(name);
         reason = ReasonOf(error);
         return error == ENOENT ? FileRead::Missing : FileRead::Unreadable;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(file.fd, &st) != 0) {
         reason = ReasonOf(errno);
         state = StateOfPath(name);
-        ::close(fd);
         return FileRead::Unreadable;
     }
     state = StateOf(st);
     if (!S_ISREG(st.st_mode)) {
         reason = Cp1251("это не обычный файл");
-        ::close(fd);
         return S_ISDIR(st.st_mode) ? FileRead::Folder : FileRead::Unreadable;
     }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    bytes.data = std::make_unique_for_overwrite<char[]>(size);
-    std::size_t got = 0;
-    FileRead result = FileRead::Read;
+    file.size = static_cast<std::size_t>(st.st_size);
+    return FileRead::Read;
+}
+
+// Reads on from the file into data until size bytes are there or the file ends; how many were
+// read. False on an error, with reason set.
+bool ReadOn(const OpenFile& file, char* data, std::size_t size, std::size_t& got,
+            std::string& reason) {
+    got = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd, bytes.data.get() + got, size - got);
+        const ssize_t n = ::read(file.fd, data + got, size - got);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
             reason = ReasonOf(errno);
-            result = FileRead::Unreadable;
-            break;
+            return false;
         }
         if (n == 0) {
-            break; // the file shrank since fstat: what was read is what there is
+            break; // the file shrank since it was opened: what was read is what there is
         }
         got += static_cast<std::size_t>(n);
     }
-    bytes.size = got;
-    ::close(fd);
-    return result;
+    return true;
 }
+
+// The file is read in pieces of this size into one buffer, so that each piece is taken apart
+// while it is in the cache and no buffer the size of the file is made.
+constexpr std::size_t kReadPiece = std::size_t{256} << 10;
 
 } // namespace
 
@@ -119,11 +131,11 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
     loadDamaged_ = false;
     loadUnreadable_ = false;
     recordsLoaded_ = 0;
-    FileBytes bytes;
-    const FileRead read = ReadWholeFile(name, bytes, dataFileState_, unreadableReason_);
+    OpenFile file;
+    const FileRead opened = OpenToRead(name, file, dataFileState_, unreadableReason_);
     dataFileName_ = name;
     dataFileKnown_ = true;
-    switch (read) {
+    switch (opened) {
     case FileRead::Missing:
         return true;
     case FileRead::Folder:
@@ -145,70 +157,118 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
     while (last->Next != nullptr) {
         last = last->Next;
     }
+    // A file that cannot be read to its end loads nothing: what came before is taken back.
+    const std::uint32_t lastIdBefore = LastId;
+    std::vector<GQuestRec*> loaded;
 
     // What a save would write for the records read, hashed: the file's own bytes where it
     // stores them so, which is every record a save wrote; a record stored otherwise is hashed
     // as a save would write it. The records dropped are not hashed.
     ContentHash content;
     std::optional<DataWriter> rewritten;
-    const std::string_view stored = bytes.View();
-    std::size_t unhashed = 0; // where the stored bytes not yet hashed start
-    std::size_t wholeEnd = 0; // where the last record read whole ends
-    const auto hashStoredUpTo = [&](std::size_t end) {
-        content.Add(stored.substr(unhashed, end - unhashed));
-    };
-    DataReader reader(stored);
-    while (!reader.AtEnd()) {
-        const std::size_t start = reader.Position();
-        const std::size_t inexactBefore = reader.InexactFields();
-        auto rec = std::make_unique<GQuestRec>(reader);
-        if (reader.Failed()) {
-            loadDamaged_ = true;
-            keepDamagedFile_ = true;
-            break;
+
+    // The buffer holds the bytes of the record the last piece ended inside, then the next
+    // piece; it grows only for a record larger than itself, and never past the file's end.
+    std::size_t capacity = std::min(file.size, kReadPiece);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t held = 0;
+    std::size_t toRead = file.size;
+    bool damaged = false;
+    bool ended = false;
+    while (!ended) {
+        std::size_t got = 0;
+        const std::size_t wanted = std::min(capacity - held, toRead);
+        if (!ReadOn(file, buffer.get() + held, wanted, got, unreadableReason_)) {
+            for (GQuestRec* rec : loaded) {
+                rec->Unlink();
+                delete rec;
+            }
+            LastId = lastIdBefore;
+            recordsLoaded_ = 0;
+            loadUnreadable_ = true;
+            return true;
         }
-        ++recordsLoaded_;
-        wholeEnd = reader.Position();
-        if (rec->Id > LastId) {
-            LastId = rec->Id;
-        }
-        switch (rec->Kind) {
-        case qkGroup:
-            rec->InsertLoaded(lastGroup);
-            lastGroup = rec.get();
-            break;
-        case qkQuest:
-            rec->InsertLoaded(lastQuest != First ? lastQuest : lastGroup);
-            lastQuest = rec.get();
-            break;
-        case qkFreeEntry:
-        case qkFiledEntry:
-            rec->InsertLoaded(last);
-            break;
-        default:
-            // The stored head, and kinds no record has, do not enter the chain.
-            hashStoredUpTo(start);
-            unhashed = wholeEnd;
+        toRead -= got;
+        held += got;
+        ended = toRead == 0 || got < wanted;
+        if (damaged) {
+            held = 0; // read on only to see whether the rest can be read
             continue;
         }
-        if (rec->Next == nullptr) {
-            last = rec.get();
-        }
-        if (reader.InexactFields() != inexactBefore) {
-            hashStoredUpTo(start);
-            unhashed = wholeEnd;
-            if (!rewritten) {
-                rewritten.emplace([&content](std::string_view written) {
-                    content.Add(written);
-                    return true;
-                });
+
+        const std::string_view stored(buffer.get(), held);
+        std::size_t unhashed = 0; // where the stored bytes not yet hashed start
+        std::size_t wholeEnd = 0; // where the last record read whole ends
+        const auto hashStoredUpTo = [&](std::size_t end) {
+            content.Add(stored.substr(unhashed, end - unhashed));
+        };
+        DataReader reader(stored, ended ? 0 : toRead);
+        while (!reader.AtEnd()) {
+            const std::size_t start = reader.Position();
+            const std::size_t inexactBefore = reader.InexactFields();
+            auto rec = std::make_unique<GQuestRec>(reader);
+            if (reader.Failed()) {
+                damaged = !reader.RanOut();
+                break;
             }
-            rec->WriteTo(*rewritten);
-            rewritten->Finish();
+            ++recordsLoaded_;
+            wholeEnd = reader.Position();
+            if (rec->Id > LastId) {
+                LastId = rec->Id;
+            }
+            switch (rec->Kind) {
+            case qkGroup:
+                rec->InsertLoaded(lastGroup);
+                lastGroup = rec.get();
+                break;
+            case qkQuest:
+                rec->InsertLoaded(lastQuest != First ? lastQuest : lastGroup);
+                lastQuest = rec.get();
+                break;
+            case qkFreeEntry:
+            case qkFiledEntry:
+                rec->InsertLoaded(last);
+                break;
+            default:
+                // The stored head, and kinds no record has, do not enter the chain.
+                hashStoredUpTo(start);
+                unhashed = wholeEnd;
+                continue;
+            }
+            if (rec->Next == nullptr) {
+                last = rec.get();
+            }
+            if (reader.InexactFields() != inexactBefore) {
+                hashStoredUpTo(start);
+                unhashed = wholeEnd;
+                if (!rewritten) {
+                    rewritten.emplace([&content](std::string_view written) {
+                        content.Add(written);
+                        return true;
+                    });
+                }
+                rec->WriteTo(*rewritten);
+                rewritten->Finish();
+            }
+            loaded.push_back(rec.release()); // the chain owns it now
         }
-        rec.release(); // the chain owns it now
+        hashStoredUpTo(wholeEnd);
+
+        // The record the piece ended inside moves to the front, for the next piece to complete.
+        held -= wholeEnd;
+        std::memmove(buffer.get(), buffer.get() + wholeEnd, held);
+        if (held == capacity && !ended) {
+            const std::size_t larger = capacity + std::min(capacity, toRead);
+            auto grown = std::make_unique_for_overwrite<char[]>(larger);
+            std::memcpy(grown.get(), buffer.get(), held);
+            buffer = std::move(grown);
+            capacity = larger;
+        }
     }
-    hashStoredUpTo(wholeEnd);
+    if (damaged) {
+        loadDamaged_ = true;
+        keepDamagedFile_ = true;
+    }
     saved_ = content.Result();
     return true;
 }

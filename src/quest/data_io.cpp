@@ -6,6 +6,7 @@
 
 std::uint32_t DataReader::ReadUInt32() {
     if (failed_ || bytes_.size() - pos_ < 4) {
+        ranOut_ = ranOut_ || (!failed_ && bytesToCome_ >= 4 - (bytes_.size() - pos_));
         failed_ = true;
         return 0;
     }
@@ -35,6 +36,8 @@ bool DataReader::ReadFlag() {
 std::string DataReader::ReadTextBlock() {
     const std::uint32_t length = ReadUInt32();
     if (failed_ || length == 0 || bytes_.size() - pos_ < length) {
+        ranOut_ =
+            ranOut_ || (!failed_ && length != 0 && bytesToCome_ >= length - (bytes_.size() - pos_));
         failed_ = true;
         return {};
     }

@@ -12,10 +12,12 @@
 
 // Reads the data file's fields from the file's bytes in memory. Every read is checked
 // against the end of the bytes: a read that would pass it reads nothing and marks the
-// reader failed, and every later read fails too.
+// reader failed, and every later read fails too. The bytes may be a part of the file, with
+// more of it to come after them: a read that fails only for want of those is told apart.
 class DataReader {
 public:
-    explicit DataReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit DataReader(std::string_view bytes, std::size_t bytesToCome = 0)
+        : bytes_(bytes), bytesToCome_(bytesToCome) {}
 
     std::uint32_t ReadUInt32();
     // A 32-bit value of which only the low byte counts, as a signed kind.
@@ -28,6 +30,8 @@ public:
     std::string ReadTextBlock();
 
     bool Failed() const { return failed_; }
+    // Whether the failed read would have fitted in the bytes that are to come.
+    bool RanOut() const { return ranOut_; }
     bool AtEnd() const { return pos_ >= bytes_.size(); }
     // Where the next read starts.
     std::size_t Position() const { return pos_; }
@@ -37,8 +41,10 @@ public:
 
 private:
     std::string_view bytes_;
+    std::size_t bytesToCome_;
     std::size_t pos_ = 0;
     bool failed_ = false;
+    bool ranOut_ = false;
     std::size_t inexactFields_ = 0;
 };
 
