@@ -4,33 +4,10 @@
 #include <cstring>
 #include <utility>
 
-std::uint32_t DataReader::ReadUInt32() {
-    if (failed_ || bytes_.size() - pos_ < 4) {
-        ranOut_ = ranOut_ || (!failed_ && bytesToCome_ >= 4 - (bytes_.size() - pos_));
-        failed_ = true;
-        return 0;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + pos_);
-    pos_ += 4;
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-RecordKind DataReader::ReadKind() {
-    const std::uint32_t value = ReadUInt32();
-    const auto kind = static_cast<RecordKind>(static_cast<std::int8_t>(value & 0xFF));
-    if (value != static_cast<std::uint32_t>(static_cast<std::int32_t>(kind))) {
-        ++inexactFields_;
-    }
-    return kind;
-}
-
-bool DataReader::ReadFlag() {
-    const std::uint32_t value = ReadUInt32();
-    if (value > 1) {
-        ++inexactFields_;
-    }
-    return value != 0;
+std::uint32_t DataReader::FailShortValue() {
+    ranOut_ = ranOut_ || (!failed_ && bytesToCome_ >= 4 - (bytes_.size() - pos_));
+    failed_ = true;
+    return 0;
 }
 
 std::string DataReader::ReadTextBlock() {

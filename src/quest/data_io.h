@@ -19,11 +19,29 @@ public:
     explicit DataReader(std::string_view bytes, std::size_t bytesToCome = 0)
         : bytes_(bytes), bytesToCome_(bytesToCome) {}
 
-    std::uint32_t ReadUInt32();
+    // Inline, as the values are most of a record's fields.
+    std::uint32_t ReadUInt32() {
+        if (failed_ || bytes_.size() - pos_ < 4) {
+            return FailShortValue();
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + pos_);
+        pos_ += 4;
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    }
     // A 32-bit value of which only the low byte counts, as a signed kind.
-    RecordKind ReadKind();
+    RecordKind ReadKind() {
+        const std::uint32_t value = ReadUInt32();
+        const auto kind = static_cast<RecordKind>(static_cast<std::int8_t>(value & 0xFF));
+        inexactFields_ += value != static_cast<std::uint32_t>(static_cast<std::int32_t>(kind));
+        return kind;
+    }
     // A 32-bit value, true when not 0.
-    bool ReadFlag();
+    bool ReadFlag() {
+        const std::uint32_t value = ReadUInt32();
+        inexactFields_ += value > 1;
+        return value != 0;
+    }
     // A text block: a 32-bit length L counting a terminating 0 byte, then L bytes. The text
     // is the bytes before the first 0. A length of 0, a block past the end, or a block
     // without a 0 byte fails.
@@ -40,6 +58,8 @@ public:
     std::size_t InexactFields() const { return inexactFields_; }
 
 private:
+    std::uint32_t FailShortValue();
+
     std::string_view bytes_;
     std::size_t bytesToCome_;
     std::size_t pos_ = 0;
