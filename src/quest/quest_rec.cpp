@@ -65,7 +65,7 @@ public:
         if (--block->used == 0) {
             Close(block);
             block->~Block();
-            ::operator delete (block, kBlockBytes, std::align_val_t{kBlockBytes});
+            ::operator delete (block, std::align_val_t{kBlockBytes});
         }
     }
 
@@ -117,7 +117,7 @@ void* GQuestRec::operator new(std::size_t size) {
 
 void GQuestRec::operator delete(void* record, std::size_t size) noexcept {
     if (!kPooled || size != sizeof(GQuestRec)) {
-        ::operator delete(record, size);
+        ::operator delete(record);
         return;
     }
     pool.Give(record);
