@@ -3,30 +3,30 @@
 
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
+#include "quest/content_hash.h"
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
 #include "quest/safe_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
-GQuestRec::GQuestRec(DataReader& file) {
-    Text = file.ReadTextBlock();
-    Date = file.ReadTextBlock();
-    Note = file.ReadTextBlock();
-    Kind = static_cast<RecordKind>(static_cast<std::int8_t>(file.ReadUInt32() & 0xFF));
-    Done = file.ReadUInt32() != 0;
-    Seen = file.ReadUInt32() != 0;
-    Id = file.ReadUInt32();
-    OwnerId = file.ReadUInt32();
-    Expanded = file.ReadUInt32() != 0;
-}
+GQuestRec::GQuestRec(DataReader& file)
+    : Text(file.ReadTextBlock()), Date(file.ReadTextBlock()), Note(file.ReadTextBlock()),
+      Kind(file.ReadKind()), Done(file.ReadFlag()), Seen(file.ReadFlag()), Id(file.ReadUInt32()),
+      OwnerId(file.ReadUInt32()), Expanded(file.ReadFlag()) {}
 
 void GQuestRec::WriteTo(DataWriter& file) const {
     file.WriteTextBlock(Text);
@@ -44,14 +44,6 @@ namespace {
 
 enum class FileRead { Read, Missing, Folder, Unreadable };
 
-// The bytes of a file, read whole. The buffer is not zero-filled first: every byte of it that
-// is looked at has been read.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-    std::string_view View() const { return {data.get(), size}; }
-};
-
 // The system's reason for an error, in Windows-1251. The text comes in the locale's
 // encoding; an 8-bit text of another encoding keeps only its ASCII.
 std::string ReasonOf(int error) {
@@ -66,54 +58,72 @@ std::string ReasonOf(int error) {
     return ascii;
 }
 
-// Reads the named file whole. state tells which file was read or why there was none, and
-// reason why an unreadable one could not be read.
-FileRead ReadWholeFile(const std::string& name, FileBytes& bytes, FileState& state,
-                       std::string& reason) {
+// A file open for reading, closed with this.
+struct OpenFile {
+    int fd = -1;
+    std::size_t size = 0; // as it was when opened
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Opens the named file for reading. state tells which file it is or why there is none, and
+// reason why an unreadable one cannot be read.
+FileRead OpenToRead(const std::string& name, OpenFile& file, FileState& state,
+                    std::string& reason) {
     // Opened without waiting: a FIFO of that name must not hang the start.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    file.fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) {
         const int error = errno;
         state = StateOfPath(name);
         reason = ReasonOf(error);
         return error == ENOENT ? FileRead::Missing : FileRead::Unreadable;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(file.fd, &st) != 0) {
         reason = ReasonOf(errno);
         state = StateOfPath(name);
-        ::close(fd);
         return FileRead::Unreadable;
     }
     state = StateOf(st);
     if (!S_ISREG(st.st_mode)) {
         reason = Cp1251("это не обычный файл");
-        ::close(fd);
         return S_ISDIR(st.st_mode) ? FileRead::Folder : FileRead::Unreadable;
     }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    bytes.data = std::make_unique_for_overwrite<char[]>(size);
-    std::size_t got = 0;
-    FileRead result = FileRead::Read;
+    file.size = static_cast<std::size_t>(st.st_size);
+    return FileRead::Read;
+}
+
+// Reads on from the file into data until size bytes are there or the file ends; how many were
+// read. False on an error, with reason set.
+bool ReadOn(const OpenFile& file, char* data, std::size_t size, std::size_t& got,
+            std::string& reason) {
+    got = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd, bytes.data.get() + got, size - got);
+        const ssize_t n = ::read(file.fd, data + got, size - got);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
             reason = ReasonOf(errno);
-            result = FileRead::Unreadable;
-            break;
+            return false;
         }
         if (n == 0) {
-            break; // the file shrank since fstat: what was read is what there is
+            break; // the file shrank since it was opened: what was read is what there is
         }
         got += static_cast<std::size_t>(n);
     }
-    bytes.size = got;
-    ::close(fd);
-    return result;
+    return true;
 }
+
+// The file is read in pieces of this size into one buffer, so that each piece is taken apart
+// while it is in the cache and no buffer the size of the file is made.
+constexpr std::size_t kReadPiece = std::size_t{256} << 10;
 
 } // namespace
 
@@ -121,11 +131,11 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
     loadDamaged_ = false;
     loadUnreadable_ = false;
     recordsLoaded_ = 0;
-    FileBytes bytes;
-    const FileRead read = ReadWholeFile(name, bytes, dataFileState_, unreadableReason_);
+    OpenFile file;
+    const FileRead opened = OpenToRead(name, file, dataFileState_, unreadableReason_);
     dataFileName_ = name;
     dataFileKnown_ = true;
-    switch (read) {
+    switch (opened) {
     case FileRead::Missing:
         return true;
     case FileRead::Folder:
@@ -147,43 +157,119 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
     while (last->Next != nullptr) {
         last = last->Next;
     }
+    // A file that cannot be read to its end loads nothing: what came before is taken back.
+    const std::uint32_t lastIdBefore = LastId;
+    std::vector<GQuestRec*> loaded;
 
-    Fingerprint content;
-    DataReader reader(bytes.View());
-    while (!reader.AtEnd()) {
-        auto rec = std::make_unique<GQuestRec>(reader);
-        if (reader.Failed()) {
-            loadDamaged_ = true;
-            keepDamagedFile_ = true;
-            break;
+    // What a save would write for the records read, hashed: the file's own bytes where it
+    // stores them so, which is every record a save wrote; a record stored otherwise is hashed
+    // as a save would write it. The records dropped are not hashed.
+    ContentHash content;
+    std::optional<DataWriter> rewritten;
+
+    // The buffer holds the bytes of the record the last piece ended inside, then the next
+    // piece; it grows only for a record larger than itself, and never past the file's end.
+    std::size_t capacity = std::min(file.size, kReadPiece);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t held = 0;
+    std::size_t toRead = file.size;
+    bool damaged = false;
+    bool ended = false;
+    while (!ended) {
+        std::size_t got = 0;
+        const std::size_t wanted = std::min(capacity - held, toRead);
+        if (!ReadOn(file, buffer.get() + held, wanted, got, unreadableReason_)) {
+            for (GQuestRec* rec : loaded) {
+                rec->Unlink();
+                delete rec;
+            }
+            LastId = lastIdBefore;
+            recordsLoaded_ = 0;
+            loadUnreadable_ = true;
+            return true;
         }
-        ++recordsLoaded_;
-        if (rec->Id > LastId) {
-            LastId = rec->Id;
+        toRead -= got;
+        held += got;
+        ended = toRead == 0 || got < wanted;
+        if (damaged) {
+            held = 0; // read on only to see whether the rest can be read
+            continue;
         }
-        switch (rec->Kind) {
-        case qkGroup:
-            rec->InsertLoaded(lastGroup);
-            lastGroup = rec.get();
-            break;
-        case qkQuest:
-            rec->InsertLoaded(lastQuest != First ? lastQuest : lastGroup);
-            lastQuest = rec.get();
-            break;
-        case qkFreeEntry:
-        case qkFiledEntry:
-            rec->InsertLoaded(last);
-            break;
-        default:
-            continue; // the stored head, and kinds no record has, do not enter the chain
+
+        const std::string_view stored(buffer.get(), held);
+        std::size_t unhashed = 0; // where the stored bytes not yet hashed start
+        std::size_t wholeEnd = 0; // where the last record read whole ends
+        const auto hashStoredUpTo = [&](std::size_t end) {
+            content.Add(stored.substr(unhashed, end - unhashed));
+        };
+        DataReader reader(stored, ended ? 0 : toRead);
+        while (!reader.AtEnd()) {
+            const std::size_t start = reader.Position();
+            const std::size_t inexactBefore = reader.InexactFields();
+            auto rec = std::make_unique<GQuestRec>(reader);
+            if (reader.Failed()) {
+                damaged = !reader.RanOut();
+                break;
+            }
+            ++recordsLoaded_;
+            wholeEnd = reader.Position();
+            if (rec->Id > LastId) {
+                LastId = rec->Id;
+            }
+            switch (rec->Kind) {
+            case qkGroup:
+                rec->InsertLoaded(lastGroup);
+                lastGroup = rec.get();
+                break;
+            case qkQuest:
+                rec->InsertLoaded(lastQuest != First ? lastQuest : lastGroup);
+                lastQuest = rec.get();
+                break;
+            case qkFreeEntry:
+            case qkFiledEntry:
+                rec->InsertLoaded(last);
+                break;
+            default:
+                // The stored head, and kinds no record has, do not enter the chain.
+                hashStoredUpTo(start);
+                unhashed = wholeEnd;
+                continue;
+            }
+            if (rec->Next == nullptr) {
+                last = rec.get();
+            }
+            if (reader.InexactFields() != inexactBefore) {
+                hashStoredUpTo(start);
+                unhashed = wholeEnd;
+                if (!rewritten) {
+                    rewritten.emplace([&content](std::string_view written) {
+                        content.Add(written);
+                        return true;
+                    });
+                }
+                rec->WriteTo(*rewritten);
+                rewritten->Finish();
+            }
+            loaded.push_back(rec.release()); // the chain owns it now
         }
-        if (rec->Next == nullptr) {
-            last = rec.get();
+        hashStoredUpTo(wholeEnd);
+
+        // The record the piece ended inside moves to the front, for the next piece to complete.
+        held -= wholeEnd;
+        std::memmove(buffer.get(), buffer.get() + wholeEnd, held);
+        if (held == capacity && !ended) {
+            const std::size_t larger = capacity + std::min(capacity, toRead);
+            auto grown = std::make_unique_for_overwrite<char[]>(larger);
+            std::memcpy(grown.get(), buffer.get(), held);
+            buffer = std::move(grown);
+            capacity = larger;
         }
-        content.Add(*rec);
-        rec.release(); // the chain owns it now
     }
-    saved_ = content;
+    if (damaged) {
+        loadDamaged_ = true;
+        keepDamagedFile_ = true;
+    }
+    saved_ = content.Result();
     return true;
 }
 
@@ -209,14 +295,24 @@ bool GQuestLst::WriteDataFile(const std::string& name) {
                    mtConfirmation) != mrYes) {
         return false;
     }
-    Fingerprint content;
+    // What the save writes after the head, hashed as it is handed over.
+    ContentHash content;
     const auto writeRecords = [this, &content](const AppendFunction& append) {
-        DataWriter out(append);
-        for (const GQuestRec* rec = First; rec != nullptr && !out.Failed(); rec = rec->Next) {
-            rec->WriteTo(out);
-            if (rec != First) {
-                content.Add(*rec);
+        content = ContentHash();
+        std::uint64_t handed = 0;
+        std::uint64_t headEnd = std::numeric_limits<std::uint64_t>::max(); // until written
+        DataWriter out([&](std::string_view bytes) {
+            const std::uint64_t from = std::max(handed, headEnd);
+            if (from < handed + bytes.size()) {
+                content.Add(bytes.substr(static_cast<std::size_t>(from - handed)));
             }
+            handed += bytes.size();
+            return append(bytes);
+        });
+        First->WriteTo(out);
+        headEnd = out.Size();
+        for (const GQuestRec* rec = First->Next; rec != nullptr && !out.Failed(); rec = rec->Next) {
+            rec->WriteTo(out);
         }
         return out.Finish();
     };
@@ -228,7 +324,7 @@ bool GQuestLst::WriteDataFile(const std::string& name) {
             dataFileName_ = name;
             dataFileState_ = written;
         }
-        saved_ = content;
+        saved_ = content.Result();
         return true;
     case ReplaceResult::CannotCreate:
         MessageDlg(Cp1251("Не могу создать файл для записи"), mtError);

@@ -4,20 +4,17 @@
 #include <cstring>
 #include <utility>
 
-std::uint32_t DataReader::ReadUInt32() {
-    if (failed_ || bytes_.size() - pos_ < 4) {
-        failed_ = true;
-        return 0;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + pos_);
-    pos_ += 4;
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+std::uint32_t DataReader::FailShortValue() {
+    ranOut_ = ranOut_ || (!failed_ && bytesToCome_ >= 4 - (bytes_.size() - pos_));
+    failed_ = true;
+    return 0;
 }
 
 std::string DataReader::ReadTextBlock() {
     const std::uint32_t length = ReadUInt32();
     if (failed_ || length == 0 || bytes_.size() - pos_ < length) {
+        ranOut_ =
+            ranOut_ || (!failed_ && length != 0 && bytesToCome_ >= length - (bytes_.size() - pos_));
         failed_ = true;
         return {};
     }
@@ -28,6 +25,9 @@ std::string DataReader::ReadTextBlock() {
         return {};
     }
     pos_ += length;
+    if (nul != length - 1) {
+        ++inexactFields_;
+    }
     return std::string(block.substr(0, nul));
 }
 
@@ -59,5 +59,6 @@ void DataWriter::HandOver() {
     if (!failed_) {
         failed_ = !output_(std::string_view(buffer_.get(), used_));
     }
+    handed_ += used_;
     used_ = 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quest/record_kind.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,24 +12,60 @@
 
 // Reads the data file's fields from the file's bytes in memory. Every read is checked
 // against the end of the bytes: a read that would pass it reads nothing and marks the
-// reader failed, and every later read fails too.
+// reader failed, and every later read fails too. The bytes may be a part of the file, with
+// more of it to come after them: a read that fails only for want of those is told apart.
 class DataReader {
 public:
-    explicit DataReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit DataReader(std::string_view bytes, std::size_t bytesToCome = 0)
+        : bytes_(bytes), bytesToCome_(bytesToCome) {}
 
-    std::uint32_t ReadUInt32();
+    // Inline, as the values are most of a record's fields.
+    std::uint32_t ReadUInt32() {
+        if (failed_ || bytes_.size() - pos_ < 4) {
+            return FailShortValue();
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + pos_);
+        pos_ += 4;
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    }
+    // A 32-bit value of which only the low byte counts, as a signed kind.
+    RecordKind ReadKind() {
+        const std::uint32_t value = ReadUInt32();
+        const auto kind = static_cast<RecordKind>(static_cast<std::int8_t>(value & 0xFF));
+        inexactFields_ += value != static_cast<std::uint32_t>(static_cast<std::int32_t>(kind));
+        return kind;
+    }
+    // A 32-bit value, true when not 0.
+    bool ReadFlag() {
+        const std::uint32_t value = ReadUInt32();
+        inexactFields_ += value > 1;
+        return value != 0;
+    }
     // A text block: a 32-bit length L counting a terminating 0 byte, then L bytes. The text
     // is the bytes before the first 0. A length of 0, a block past the end, or a block
     // without a 0 byte fails.
     std::string ReadTextBlock();
 
     bool Failed() const { return failed_; }
+    // Whether the failed read would have fitted in the bytes that are to come.
+    bool RanOut() const { return ranOut_; }
     bool AtEnd() const { return pos_ >= bytes_.size(); }
+    // Where the next read starts.
+    std::size_t Position() const { return pos_; }
+    // How many of the fields read so far a DataWriter would store otherwise: a text block with
+    // bytes after its 0, a kind not stored as its sign-extended byte, a flag other than 0 or 1.
+    std::size_t InexactFields() const { return inexactFields_; }
 
 private:
+    std::uint32_t FailShortValue();
+
     std::string_view bytes_;
+    std::size_t bytesToCome_;
     std::size_t pos_ = 0;
     bool failed_ = false;
+    bool ranOut_ = false;
+    std::size_t inexactFields_ = 0;
 };
 
 // Serialises the data file's fields into a buffer of kChunkSize bytes, reused, and hands
@@ -57,6 +95,8 @@ public:
     bool Finish();
 
     bool Failed() const { return failed_; }
+    // The bytes written so far, handed over or not.
+    std::uint64_t Size() const { return handed_ + used_; }
 
 private:
     // Inline, for a book's millions of small fields; the buffer is never left full.
@@ -74,5 +114,6 @@ private:
     Output output_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t handed_ = 0;
     bool failed_ = false;
 };

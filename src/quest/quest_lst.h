@@ -1,9 +1,9 @@
 #pragma once
 
+#include "quest/content_hash.h"
 #include "quest/file_state.h"
 #include "quest/quest_rec.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -79,20 +79,10 @@ private:
     bool DataFileChanged(const std::string& name) const;
     bool ReadDataFile(const std::string& name);
     bool WriteDataFile(const std::string& name);
-    // What tells one content from another: the number of records after the head and a hash
-    // in four 64-bit lanes of every field they store, in chain order, so that the book keeps no
-    // second copy of itself. The load and the save take it as they pass each record, while it is at
-    // hand.
-    struct Fingerprint {
-        std::size_t records = 0;
-        std::array<std::uint64_t, 4> lanes{}; // four, so that hashing keeps up with reading
-        void Add(const GQuestRec& rec);
-        bool operator==(const Fingerprint&) const = default;
-
-    private:
-        void AddText(const std::string& text);
-    };
-    Fingerprint ContentFingerprint() const;
+    // What tells one content from another: the hash of what a save writes for the records
+    // after the head, so that the book keeps no second copy of itself. The load and the save
+    // take it from the bytes they pass, while they are at hand.
+    ContentHash::Value ContentFingerprint() const;
 
     bool loadDamaged_ = false;
     std::size_t recordsLoaded_ = 0;
@@ -106,5 +96,5 @@ private:
     std::string dataFileName_;
     FileState dataFileState_;
     // The content at the last load or save; none: counts as changed.
-    std::optional<Fingerprint> saved_;
+    std::optional<ContentHash::Value> saved_;
 };

@@ -1,7 +1,9 @@
 #include "quest/quest_rec.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -17,7 +19,109 @@ void EraseFirst(std::string& s, std::string_view marker) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+// The blocks records come from: each block is aligned to its size, so that a record's block
+// is found from its address. A block that holds no record any more goes back to the heap.
+class RecordPool {
+public:
+    void* Take() {
+        Block* block = open_;
+        if (block == nullptr) {
+            block = new (::operator new (kBlockBytes, std::align_val_t{kBlockBytes})) Block;
+            Open(block);
+        }
+        void* slot = block->freed;
+        if (slot != nullptr) {
+            block->freed = *static_cast<void**>(slot);
+        } else {
+            slot = reinterpret_cast<char*>(block) + kFirstSlot + block->neverUsed * kSlot;
+            ++block->neverUsed;
+        }
+        if (++block->used == kSlots) {
+            Close(block);
+        }
+        return slot;
+    }
+
+    void Give(void* slot) {
+        auto* block = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(slot) &
+                                               ~std::uintptr_t{kBlockBytes - 1});
+        if (block->used == kSlots) {
+            Open(block);
+        }
+        *static_cast<void**>(slot) = block->freed;
+        block->freed = slot;
+        if (--block->used == 0) {
+            Close(block);
+            block->~Block();
+            ::operator delete (block, std::align_val_t{kBlockBytes});
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+    static constexpr std::size_t kSlot =
+        (sizeof(GQuestRec) + alignof(GQuestRec) - 1) / alignof(GQuestRec) * alignof(GQuestRec);
+
+    // At the start of its block; the records follow.
+    struct Block {
+        Block* prev = nullptr; // among the blocks with a free slot
+        Block* next = nullptr;
+        void* freed = nullptr; // the slots given back, linked through their first bytes
+        std::size_t used = 0;
+        std::size_t neverUsed = 0; // the slots after these were never handed out
+    };
+    static constexpr std::size_t kFirstSlot =
+        (sizeof(Block) + alignof(GQuestRec) - 1) / alignof(GQuestRec) * alignof(GQuestRec);
+    static constexpr std::size_t kSlots = (kBlockBytes - kFirstSlot) / kSlot;
+
+    void Open(Block* block) {
+        block->prev = nullptr;
+        block->next = open_;
+        if (open_ != nullptr) {
+            open_->prev = block;
+        }
+        open_ = block;
+    }
+    void Close(Block* block) {
+        (block->prev != nullptr ? block->prev->next : open_) = block->next;
+        if (block->next != nullptr) {
+            block->next->prev = block->prev;
+        }
+    }
+
+    Block* open_ = nullptr; // the blocks with a free slot
+};
+
+thread_local constinit RecordPool pool;
+
 } // namespace
+
+void* GQuestRec::operator new(std::size_t size) {
+    if (!kPooled || size != sizeof(GQuestRec)) {
+        return ::operator new(size);
+    }
+    return pool.Take();
+}
+
+void GQuestRec::operator delete(void* record, std::size_t size) noexcept {
+    if (!kPooled || size != sizeof(GQuestRec)) {
+        ::operator delete(record);
+        return;
+    }
+    pool.Give(record);
+}
 
 GQuestRec::GQuestRec(std::string date, std::string text, RecordKind kind)
     : Text(std::move(text)), Date(std::move(date)), Kind(kind) {

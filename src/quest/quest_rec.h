@@ -2,6 +2,7 @@
 
 #include "quest/record_kind.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,13 @@ public:
 
     // The text constructor's cleaning of a text: every '@', '#' and DEL removed.
     static void CleanText(std::string& text);
+
+    // Records are taken from blocks of many and given back to them, which costs less than the
+    // heap and keeps a book's records close together. Not under AddressSanitizer, so that it
+    // still sees every record's use after it was freed. A record is freed by the thread that
+    // made it, as every book is used by one thread only.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size) noexcept;
 
     GQuestRec(const GQuestRec&) = delete;
     GQuestRec& operator=(const GQuestRec&) = delete;

@@ -119,6 +119,85 @@ INSTANTIATE_TEST_SUITE_P(
                    true}),
     [](const testing::TestParamInfo<ChangeCase>& param) { return param.param.name; });
 
+std::string U32(std::uint32_t v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+            static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+}
+
+std::string Block(const std::string& text) {
+    return U32(static_cast<std::uint32_t>(text.size() + 1)) + text + '\0';
+}
+
+// A record as a file stores it: the text's block as given, empty date and note, then the
+// kind, the three flags with the value given, the Id and the owner.
+std::string Stored(const std::string& textBlock, std::uint32_t kind, std::uint32_t id,
+                   std::uint32_t flag = 1, std::uint32_t owner = 0) {
+    return textBlock + Block("") + Block("") + U32(kind) + U32(flag) + U32(flag) + U32(id) +
+           U32(owner) + U32(flag);
+}
+
+const std::string headRecord = Stored(Block(""), qkHead, 0, 0);
+const std::string groupRecord = Stored(Block("Group"), qkGroup, 0x1F000001);
+const std::string questRecord = Stored(Block("Quest"), qkQuest, 0x1F000002, 0, 0x1F000001);
+const std::string entryRecord = Stored(Block("Entry"), qkFreeEntry, 0x1F000003);
+
+struct StoredFileCase {
+    const char* name;
+    std::string bytes;
+    bool changed; // right after the load
+};
+
+class StoredFile : public BookChanges, public testing::WithParamInterface<StoredFileCase> {};
+
+// What a load read is judged by what a save of it would write, however the file stored it;
+// a file that holds its records in another order than the chain's counts as changed.
+TEST_P(StoredFile, loadsAsChangedOnlyOutOfChainOrder) {
+    WriteBytes(dat, GetParam().bytes);
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_NE(book.First->Next, nullptr);
+    EXPECT_EQ(book.Changed(), GetParam().changed);
+    if (!GetParam().changed) {
+        GQuestRec* last = book.First;
+        while (last->Next != nullptr) {
+            last = last->Next;
+        }
+        last->Note += "n";
+        EXPECT_TRUE(book.Changed());
+        last->Note.pop_back();
+        EXPECT_FALSE(book.Changed());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredFile,
+    testing::Values(StoredFileCase{"asASaveWritesIt",
+                                   headRecord + groupRecord + questRecord + entryRecord, false},
+                    StoredFileCase{
+                        "textWithBytesAfterItsZero",
+                        headRecord +
+                            Stored(U32(9) + std::string("Group\0xy\0", 9), qkGroup, 0x1F000001) +
+                            questRecord + entryRecord,
+                        false},
+                    StoredFileCase{"flagsStoredAsTwo",
+                                   headRecord + Stored(Block("Group"), qkGroup, 0x1F000001, 2) +
+                                       questRecord + entryRecord,
+                                   false},
+                    StoredFileCase{"kindWithHighBits",
+                                   headRecord + groupRecord + questRecord +
+                                       Stored(Block("Entry"), 0x300 | qkFreeEntry, 0x1F000003),
+                                   false},
+                    StoredFileCase{"recordOfNoKnownKindBetween",
+                                   headRecord + groupRecord + Stored(Block("x"), 7, 0x1F000009) +
+                                       questRecord + entryRecord,
+                                   false},
+                    StoredFileCase{"noHead", groupRecord + questRecord + entryRecord, false},
+                    StoredFileCase{"damagedAfterTheQuest",
+                                   headRecord + groupRecord + questRecord + U32(50) + "abc", false},
+                    StoredFileCase{"groupAfterItsQuest",
+                                   headRecord + questRecord + groupRecord + entryRecord, true}),
+    [](const testing::TestParamInfo<StoredFileCase>& param) { return param.param.name; });
+
 TEST_F(BookChanges, reReadThatFindsNothingNewIsNoChange) {
     GQuestLst first;
     first.LoadData(dat);

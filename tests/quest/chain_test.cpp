@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,30 @@ TEST(Book, newBookHoldsOnlyItsHeadAndFirstIdIsOneAboveTheCounter) {
     EXPECT_EQ(book.First->Next, nullptr);
     EXPECT_EQ(book.LastId, 0x1F000000u);
     EXPECT_EQ(Add(book, qkGroup, "G")->Id, 0x1F000001u);
+}
+
+// Records share blocks of memory: made and freed in any order, over many blocks, each keeps
+// its own fields.
+TEST(Book, recordsMadeAndFreedInAnyOrderKeepTheirFields) {
+    GQuestLst book;
+    std::mt19937 random(1251);
+    std::vector<GQuestRec*> live;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 3000; ++i) {
+            live.push_back(Add(book, qkFreeEntry, std::to_string(book.LastId + 1)));
+        }
+        std::shuffle(live.begin(), live.end(), random);
+        for (std::size_t i = live.size() / 2; i < live.size(); ++i) {
+            live[i]->Unlink();
+            delete live[i];
+        }
+        live.resize(live.size() / 2);
+        for (const GQuestRec* rec : live) {
+            ASSERT_EQ(rec->Text, std::to_string(rec->Id));
+            ASSERT_EQ(rec->Kind, qkFreeEntry);
+        }
+    }
+    EXPECT_EQ(Chain(book).size(), live.size());
 }
 
 TEST(Placement, eachKindJoinsTheEndOfItsRun) {

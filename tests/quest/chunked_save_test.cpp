@@ -129,6 +129,25 @@ TEST_P(ChunkedSave, writesTheBookFieldAfterFieldInFullChunks) {
     EXPECT_EQ(writes, ChunksOf(expected.size()));
 }
 
+// What a save of several chunks wrote is the book's content, as is what a load of it read,
+// wherever the chunks' ends fall; the head, whatever it holds, is no part of it.
+TEST_P(ChunkedSave, leavesTheBookUnchangedAndItsLoadToo) {
+    const std::unique_ptr<GQuestLst> book = GetParam().book();
+    ASSERT_TRUE(book->SaveData(dat));
+    EXPECT_FALSE(book->Changed());
+    GQuestLst loaded;
+    loaded.LoadData(dat);
+    EXPECT_FALSE(loaded.Changed());
+    GQuestRec* last = loaded.First;
+    while (last->Next != nullptr) {
+        last = last->Next;
+    }
+    if (last != loaded.First) {
+        last->Seen = !last->Seen;
+        EXPECT_TRUE(loaded.Changed());
+    }
+}
+
 // Where a chunk ends inside the last record of a book of the head and one entry: the size of
 // the file past a whole number of chunks tells where.
 INSTANTIATE_TEST_SUITE_P(
@@ -155,6 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   AddEntry(*book, "before");
                                   AddEntry(*book, std::string(5 * kChunk / 2, 'x'))->Note = "n";
                                   AddEntry(*book, "after");
+                                  return book;
+                              }},
+                    ChunkCase{"headLargerThanAChunk",
+                              [] {
+                                  std::unique_ptr<GQuestLst> book = BookOfSize(kChunk);
+                                  book->First->Note = std::string(kChunk + 3, 'h');
                                   return book;
                               }},
                     ChunkCase{"manyRecordsOfEveryKind", ManyRecords}),

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -213,6 +214,58 @@ TEST_F(DataFile, truncatedAtEveryOffsetKeepsTheWholeRecordsBeforeIt) {
             ++inChain;
         }
         EXPECT_EQ(inChain, whole > 0 ? whole - 1 : 0) << size;
+    }
+}
+
+// A file of some megabytes, with one text larger than any buffer a reader would take for a
+// piece of it, cut wherever a piece's end may fall: at and around every 64 KiB, and anywhere.
+TEST_F(DataFile, largeFileCutAnywhereKeepsTheWholeRecordsBeforeTheCut) {
+    std::minstd_rand random(1251);
+    const auto text = [&random](std::size_t size) {
+        std::string s(size, ' ');
+        for (char& c : s) {
+            c = static_cast<char>(1 + random() % 255);
+        }
+        return s;
+    };
+    GQuestLst book;
+    std::vector<std::size_t> ends = {39}; // where each record ends, the head's first
+    for (int i = 0; i < 1500; ++i) {
+        auto* rec = new GQuestRec(text(random() % 30), text(i == 700 ? 900000 : random() % 2000),
+                                  static_cast<RecordKind>(1 + i % 4));
+        rec->Note = text(random() % 3 == 0 ? random() % 200 : 0);
+        rec->Seen = i % 3 == 0;
+        rec->InsertNew(book.First, ++book.LastId);
+    }
+    for (const GQuestRec* r = book.First->Next; r != nullptr; r = r->Next) {
+        ends.push_back(ends.back() + 39 + r->Text.size() + r->Date.size() + r->Note.size());
+    }
+    ASSERT_TRUE(book.SaveData(dat));
+    const std::string full = ReadBytes(dat);
+    ASSERT_EQ(full.size(), ends.back());
+    const std::vector<Stored> records = Records(book);
+
+    std::vector<std::size_t> cuts = {full.size()};
+    for (std::size_t at = std::size_t{64} << 10; at < full.size(); at += std::size_t{64} << 10) {
+        cuts.insert(cuts.end(), {at - 1, at, at + 1, at + 5});
+    }
+    for (int i = 0; i < 20; ++i) {
+        cuts.push_back(random() % full.size());
+        cuts.push_back(ends[random() % ends.size()]);
+    }
+    for (const std::size_t cut : cuts) {
+        WriteBytes(dat, full.substr(0, cut));
+        GQuestLst loaded;
+        ASSERT_TRUE(loaded.LoadData(dat));
+        const auto whole = static_cast<std::size_t>(
+            std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin());
+        EXPECT_EQ(loaded.LoadDamaged(), whole == 0 ? cut != 0 : ends[whole - 1] != cut) << cut;
+        EXPECT_EQ(loaded.RecordsLoaded(), whole) << cut;
+        const std::vector<Stored> kept(
+            records.begin(),
+            records.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(whole, 1)));
+        EXPECT_EQ(Records(loaded), kept) << cut;
+        EXPECT_FALSE(loaded.Changed()) << cut;
     }
 }
 
