@@ -23,16 +23,16 @@ GQuestRec* EntryIndex::Find(std::string_view text, std::size_t hash) const {
     return slots_[SlotOf(text, hash)].rec;
 }
 
-bool EntryIndex::Add(GQuestRec* rec, std::size_t hash) {
+GQuestRec* EntryIndex::Add(GQuestRec* rec, std::size_t hash) {
     Slot& slot = slots_[SlotOf(rec->Text, hash)];
     if (slot.rec != nullptr) {
-        return slot.rec == rec;
+        return slot.rec;
     }
     slot = {hash, rec};
     if (++count_ * 2 > slots_.size()) {
         Grow();
     }
-    return true;
+    return rec;
 }
 
 void EntryIndex::FetchSlot(std::size_t hash) const {
