@@ -25,8 +25,8 @@ bool HoldsWork(const GQuestRec* rec) {
     return rec->Kind == qkFiledEntry || !rec->Note.empty();
 }
 
-// How far ahead of the walk over entries their texts are asked for; the records themselves
-// twice as far, since a text's place is read from its record.
+// How far the walk over the chain runs ahead of the pairing, and the prune's fetches ahead of
+// itself.
 constexpr std::size_t kAhead = 8;
 
 // Whether any of the eight bytes of word is c; it may say yes for a byte above a true one,
@@ -74,11 +74,55 @@ std::string_view CleanInto(std::string_view line, std::vector<char>& buffer) {
     return std::string_view(to, kept);
 }
 
+// The walk over the chain that marks every record unseen or not and collects the entries in
+// chain order, taken a few records at a time as the pairing reaches them: a large book is
+// scattered over memory that is not in the cache, and each record's fetch, asked for a step
+// ahead, is then on its way while a journal entry is worked on, not waited for in a walk of
+// its own.
+class EntryWalk {
+public:
+    explicit EntryWalk(GQuestRec* first) : next_(first), last_(first) {}
+
+    // Walks on until count entries are collected or the chain ends; whether they are.
+    bool Reach(std::size_t count) {
+        while (entries_.size() < count && next_ != nullptr) {
+            Step();
+        }
+        return entries_.size() >= count;
+    }
+    void Finish() { Reach(static_cast<std::size_t>(-1)); }
+
+    const std::vector<GQuestRec*>& Entries() const { return entries_; }
+    // The last record walked: once the walk has ended, the last of the chain.
+    GQuestRec* Last() const { return last_; }
+
+private:
+    void Step() {
+        GQuestRec* rec = next_;
+        rec->Seen = !IsEntry(rec);
+        if (!rec->Seen) {
+            entries_.push_back(rec);
+            __builtin_prefetch(rec->Text.data());
+        }
+        last_ = rec;
+        next_ = rec->Next;
+        if (next_ != nullptr) {
+            // The text's place, the kind and the link lie on up to three cache lines.
+            __builtin_prefetch(next_);
+            __builtin_prefetch(&next_->Kind);
+            __builtin_prefetch(&next_->Next);
+        }
+    }
+
+    std::vector<GQuestRec*> entries_;
+    GQuestRec* next_;
+    GQuestRec* last_;
+};
+
 } // namespace
 
 void GQuestLst::ReadJournal(std::string name) {
-    // 2. Load, before the marks of step 1: the walk that sets them brings the book into the
-    // cache for the pairing, and reading the file would push it out again. When the load
+    // 2. Load, before the marks of step 1, which are set as the pairing goes. When the load
     // throws, the marks are set all the same, and nothing else has changed.
     TStringList lines;
     try {
@@ -90,17 +134,11 @@ void GQuestLst::ReadJournal(std::string name) {
         throw;
     }
 
-    // 1. Mark: every journal entry is unseen until the journal names it again. The same walk
-    // collects the entries in chain order, for the lookups and the prune below.
-    std::vector<GQuestRec*> entries;
-    GQuestRec* last = First;
-    for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
-        rec->Seen = !IsEntry(rec);
-        if (!rec->Seen) {
-            entries.push_back(rec);
-        }
-        last = rec;
-    }
+    // 1. Mark: every journal entry is unseen until the journal names it again. The walk that
+    // sets the marks goes on with the pairing below, which names only records it has passed;
+    // it collects the entries in chain order, for the lookups and the prune.
+    EntryWalk walk(First);
+    const std::vector<GQuestRec*>& entries = walk.Entries();
 
     // 3. Pair: a date line, a text line, one line passed over; an entry is taken only when
     // at least one more line follows.
@@ -113,12 +151,14 @@ void GQuestLst::ReadJournal(std::string name) {
     // before the front is indexed, so the index answers for them; an entry at or past the
     // front comes after all of them in the chain. A text the index lacks walks the front on
     // until the entry with it, indexing every entry it passes.
-    EntryIndex entryByText(std::max(entries.size(), lines.Count() / 3));
+    EntryIndex entryByText(lines.Count() / 3);
     std::size_t front = 0;
     const std::size_t n = lines.Count();
     std::size_t i = 0;
     std::vector<char> cleaned;
+    GQuestRec* last = nullptr; // the record a new one is placed after
     while (i < n) {
+        walk.Reach(front + 2 * kAhead); // a step or so a journal entry, ahead of the front
         std::string_view date;
         do {
             date = Trim(lines[i++]);
@@ -146,17 +186,9 @@ void GQuestLst::ReadJournal(std::string name) {
             // The front itself, unless an entry before it holds the same text.
             known = entryByText.Add(entries[front], hash);
             ++front;
-            // Asked for here, not in a function of their own: gcc takes a function that only
-            // prefetches for one without effect and drops its calls.
-            if (front + 2 * kAhead < entries.size()) {
-                __builtin_prefetch(entries[front + 2 * kAhead]);
-            }
-            if (front + kAhead < entries.size()) {
-                __builtin_prefetch(entries[front + kAhead]->Text.data());
-            }
         } else {
             known = entryByText.Find(text, hash);
-            while (known == nullptr && front < entries.size()) {
+            while (known == nullptr && walk.Reach(front + 1)) {
                 GQuestRec* rec = entries[front++];
                 const std::size_t recHash = EntryIndex::HashOf(rec->Text);
                 GQuestRec* first = entryByText.Add(rec, recHash);
@@ -169,7 +201,11 @@ void GQuestLst::ReadJournal(std::string name) {
             known->Seen = true;
             continue;
         }
-        // The text is clean already; the constructor cleans only the date.
+        // The walk has reached the chain's end, so the new entry goes after every record it
+        // passed. The text is clean already; the constructor cleans only the date.
+        if (last == nullptr) {
+            last = walk.Last();
+        }
         auto* rec = new GQuestRec(std::string(date), std::string(), qkFreeEntry);
         rec->Text.assign(text);
         rec->InsertNew(last, TakeId());
@@ -182,8 +218,9 @@ void GQuestLst::ReadJournal(std::string name) {
     lines.Clear();
 
     // 5. Prune the entries the journal no longer holds. Every record that can be unseen now
-    // was collected in step 1, in chain order. Filings and notes are the player's work: they
-    // go only when the player agrees.
+    // is collected once the walk of step 1 ends, in chain order. Filings and notes are the
+    // player's work: they go only when the player agrees.
+    walk.Finish();
     std::vector<GQuestRec*> vanished;
     std::size_t worked = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
