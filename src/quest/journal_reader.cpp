@@ -102,7 +102,11 @@ private:
         rec->Seen = !IsEntry(rec);
         if (!rec->Seen) {
             entries_.push_back(rec);
-            __builtin_prefetch(rec->Text.data());
+            // The whole text, for the comparison with the journal's some entries on.
+            const std::string& text = rec->Text;
+            for (std::size_t at = 0; at < text.size(); at += 64) {
+                __builtin_prefetch(text.data() + at);
+            }
         }
         last_ = rec;
         next_ = rec->Next;
