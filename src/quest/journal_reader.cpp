@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -74,6 +76,17 @@ std::string_view CleanInto(std::string_view line, std::vector<char>& buffer) {
     return std::string_view(to, kept);
 }
 
+// About how many entries the journal holds, from its size, for the index's first size: one
+// that must grow as it fills costs more than the read. A file that cannot be looked at
+// makes the read fail anyway.
+std::size_t ExpectedEntries(const std::string& name) {
+    constexpr std::size_t kBytesPerEntry = 256; // a date line, a text of a few sentences, <P>
+    struct stat file {};
+    return ::stat(name.c_str(), &file) == 0
+               ? static_cast<std::size_t>(file.st_size) / kBytesPerEntry
+               : 0;
+}
+
 // The walk over the chain that marks every record unseen or not and collects the entries in
 // chain order, taken a few records at a time as the pairing reaches them: a large book is
 // scattered over memory that is not in the cache, and each record's fetch, asked for a step
@@ -126,26 +139,17 @@ private:
 } // namespace
 
 void GQuestLst::ReadJournal(std::string name) {
-    // 2. Load, before the marks of step 1, which are set as the pairing goes. When the load
-    // throws, the marks are set all the same, and nothing else has changed.
-    TStringList lines;
-    try {
-        lines.LoadFromFile(name);
-    } catch (...) {
-        for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
-            rec->Seen = !IsEntry(rec);
-        }
-        throw;
-    }
-
     // 1. Mark: every journal entry is unseen until the journal names it again. The walk that
     // sets the marks goes on with the pairing below, which names only records it has passed;
     // it collects the entries in chain order, for the lookups and the prune.
     EntryWalk walk(First);
     const std::vector<GQuestRec*>& entries = walk.Entries();
 
-    // 3. Pair: a date line, a text line, one line passed over; an entry is taken only when
-    // at least one more line follows.
+    // 2 and 3. Load and pair: a date line, a text line, one line passed over; an entry is
+    // taken only when at least one more line follows. The lines are paired as the file is
+    // read, a piece at a time, so its bytes are still in the cache; new entries are made but
+    // placed in the chain only once the whole file has been read unchanged. When the load
+    // throws, the marks are set all the same, and nothing else has changed.
     //
     // A lookup gives the first entry in chain order with the text; only entries count, so a
     // group or quest of the same name does not swallow an entry. The journal mostly comes in
@@ -155,34 +159,17 @@ void GQuestLst::ReadJournal(std::string name) {
     // before the front is indexed, so the index answers for them; an entry at or past the
     // front comes after all of them in the chain. A text the index lacks walks the front on
     // until the entry with it, indexing every entry it passes.
-    EntryIndex entryByText(lines.Count() / 3);
+    EntryIndex entryByText(ExpectedEntries(name));
+    std::vector<std::unique_ptr<GQuestRec>> fresh; // new entries, in the journal's order
     std::size_t front = 0;
-    const std::size_t n = lines.Count();
-    std::size_t i = 0;
+    std::string date; // kept, as the piece it came in may be gone when the entry is taken
     std::vector<char> cleaned;
-    GQuestRec* last = nullptr; // the record a new one is placed after
-    while (i < n) {
-        walk.Reach(front + 2 * kAhead); // a step or so a journal entry, ahead of the front
-        std::string_view date;
-        do {
-            date = Trim(lines[i++]);
-        } while (date.empty() && i < n);
-        std::string_view textLine;
-        while (i < n) {
-            textLine = Trim(lines[i++]);
-            if (!textLine.empty()) {
-                break;
-            }
-        }
-        ++i;
-        if (i >= n) {
-            break;
-        }
-        // Cleaned as the text constructor would; a record is made only for a new text.
-        const std::string_view text = CleanInto(textLine, cleaned);
+    std::string_view text; // in cleaned
+    const auto take = [&] {
         if (text.empty()) {
-            continue; // nothing but markup: no entry to take
+            return; // nothing but markup: no entry to take
         }
+        walk.Reach(front + 2 * kAhead); // a step or so a journal entry, ahead of the front
         const std::size_t hash = EntryIndex::HashOf(text);
         entryByText.FetchSlot(hash); // on its way while the front is compared
         GQuestRec* known = nullptr;
@@ -203,28 +190,61 @@ void GQuestLst::ReadJournal(std::string name) {
         }
         if (known != nullptr) {
             known->Seen = true;
-            continue;
+            return;
         }
-        // The walk has reached the chain's end, so the new entry goes after every record it
-        // passed. The text is clean already; the constructor cleans only the date.
-        if (last == nullptr) {
-            last = walk.Last();
-        }
-        auto* rec = new GQuestRec(std::string(date), std::string(), qkFreeEntry);
+        // The text is clean already; the constructor cleans only the date.
+        auto rec = std::make_unique<GQuestRec>(date, std::string(), qkFreeEntry);
         rec->Text.assign(text);
-        rec->InsertNew(last, TakeId());
         rec->Seen = true;
-        last = rec;
-        entryByText.Add(rec, hash);
+        entryByText.Add(rec.get(), hash);
+        fresh.push_back(std::move(rec));
+    };
+    enum class Next { Date, Text, PassedOver, OneMore } next = Next::Date;
+    try {
+        ReadLines(name, [&](std::string_view line) {
+            switch (next) {
+            case Next::OneMore:
+                take();
+                next = Next::Date;
+                [[fallthrough]]; // the line that let the entry be taken may be a date
+            case Next::Date:
+                if (const std::string_view trimmed = Trim(line); !trimmed.empty()) {
+                    date.assign(trimmed);
+                    next = Next::Text;
+                }
+                break;
+            case Next::Text:
+                if (const std::string_view trimmed = Trim(line); !trimmed.empty()) {
+                    // Cleaned as the text constructor would; a record is made only for a
+                    // new text.
+                    text = CleanInto(trimmed, cleaned);
+                    next = Next::PassedOver;
+                }
+                break;
+            case Next::PassedOver:
+                next = Next::OneMore;
+                break;
+            }
+        });
+    } catch (...) {
+        for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
+            rec->Seen = !IsEntry(rec);
+        }
+        throw;
     }
 
-    // 4. Release the lines.
-    lines.Clear();
+    // 4. Place the new entries. The walk ends first, so that it never takes one of them for a
+    // record of the book; each goes after the last, with the next Id.
+    walk.Finish();
+    GQuestRec* last = walk.Last();
+    for (std::unique_ptr<GQuestRec>& rec : fresh) {
+        rec->InsertNew(last, TakeId());
+        last = rec.release();
+    }
 
     // 5. Prune the entries the journal no longer holds. Every record that can be unseen now
-    // is collected once the walk of step 1 ends, in chain order. Filings and notes are the
-    // player's work: they go only when the player agrees.
-    walk.Finish();
+    // was collected by the walk of step 1, in chain order. Filings and notes are the player's
+    // work: they go only when the player agrees.
     std::vector<GQuestRec*> vanished;
     std::size_t worked = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
