@@ -8,6 +8,7 @@
 #include "quest/quest_lst.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -31,24 +32,23 @@ bool HoldsWork(const GQuestRec* rec) {
 // itself.
 constexpr std::size_t kAhead = 8;
 
-// Whether any of the eight bytes of word is c; it may say yes for a byte above a true one,
-// which costs a closer look and no wrong answer.
-bool MayHold(std::uint64_t word, unsigned char c) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    const std::uint64_t x = word ^ (kOnes * c);
-    return ((x - kOnes) & ~x & kHighs) != 0;
+// The places of c in word: the high bit of every byte that is c, and of no other.
+std::uint64_t PlacesOf(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t x = word ^ (0x0101010101010101u * c);
+    return ~(((x & kLows) + kLows) | x | kLows);
 }
 
 // The line's text with every '@', '#' and DEL removed, as GQuestRec::CleanText leaves it,
-// written into buffer straight from the line; valid until the next call. Nearly every
-// journal text holds topic marks, so the bytes go eight at a time whatever they are, and
-// only a word with a mark is gone over again byte by byte, without branches, which the
-// marks' places would make unpredictable.
+// copied into buffer, where it stays valid until the next call: the line's own bytes may be
+// gone by the time its entry is taken. Nearly every journal text holds topic marks, so the
+// bytes go eight at a time whatever they are; in a word with marks, the bytes after each
+// mark are moved down over it, without a test of each byte.
 std::string_view CleanInto(std::string_view line, std::vector<char>& buffer) {
+    static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k on");
     const std::size_t size = line.size();
     if (buffer.size() < size + 8) {
-        buffer.resize(size + 8); // room for the last whole word's copy; grows, never shrinks
+        buffer.resize(size + 8); // room for a whole word's copy at the end; grows only
     }
     const char* from = line.data();
     char* to = buffer.data();
@@ -58,15 +58,19 @@ std::string_view CleanInto(std::string_view line, std::vector<char>& buffer) {
         std::uint64_t word = 0;
         std::memcpy(&word, from + in, 8);
         std::memcpy(to + kept, &word, 8);
-        if (!MayHold(word, '@') && !MayHold(word, '#') && !MayHold(word, 0x7F)) {
-            kept += 8;
-            continue;
+        std::uint64_t marks = PlacesOf(word, '@') | PlacesOf(word, '#') | PlacesOf(word, 0x7F);
+        unsigned done = 0; // the word's bytes placed or dropped
+        while (marks != 0) {
+            const auto mark = static_cast<unsigned>(std::countr_zero(marks)) / 8;
+            marks &= marks - 1;
+            kept += mark - done;
+            done = mark + 1;
+            if (done < 8) {
+                const std::uint64_t rest = word >> (8 * done);
+                std::memcpy(to + kept, &rest, 8);
+            }
         }
-        for (std::size_t i = in; i < in + 8; ++i) {
-            const char c = from[i];
-            to[kept] = c;
-            kept += (c != '@') & (c != '#') & (c != '\x7F');
-        }
+        kept += 8 - done;
     }
     for (; in < size; ++in) {
         const char c = from[in];
