@@ -408,6 +408,29 @@ TEST_F(Journal, cyrillicJournalImportsEveryByteWithTopicMarksRemoved) {
               Cp1251("Хозяйка таверны просила разыскать её пропавшее серебряное кольцо."));
 }
 
+// The marks at every place of the bytes the text is worked through in, alone, side by side
+// and last, each removed and nothing else; a Cyrillic byte beside a mark stays.
+TEST_F(Journal, marksAtEveryPlaceOfATextAreRemovedAndNothingElse) {
+    std::vector<std::pair<std::string, std::string>> journalEntries;
+    std::vector<Entry> expected;
+    for (const std::string mark : {"@", "#", "\x7F", "@#", "#\x7F@", "@@@@@@@@@"}) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            for (const std::string after : {"",
+                                            "\xC0"
+                                            "bc",
+                                            "defghijklmnopq"}) {
+                // Each text its own once cleaned, so that every one makes an entry.
+                const std::string date = std::to_string(journalEntries.size());
+                const std::string head = std::string(at, 'x') + date;
+                journalEntries.push_back({date, mark + head + mark + after + mark});
+                expected.push_back({date, head + after, qkFreeEntry});
+            }
+        }
+    }
+    Read(JournalOf(journalEntries));
+    EXPECT_EQ(Entries(book), expected);
+}
+
 TEST_F(Journal, anyBytesAtAllAreReadWithoutHarm) {
     std::string binary(4096, '\0');
     for (std::size_t i = 0; i < binary.size(); ++i) {
