@@ -169,13 +169,22 @@ void GQuestLst::ReadJournal(std::string name) {
     std::string date; // kept, as the piece it came in may be gone when the entry is taken
     std::vector<char> cleaned;
     std::string_view text; // in cleaned
+    std::size_t hash = 0;  // of text
+    // The text line is cleaned and hashed as soon as it comes, and its slot asked for, so
+    // that the slot is on its way over the two lines before the entry is taken.
+    const auto prepare = [&](std::string_view textLine) {
+        // Cleaned as the text constructor would; a record is made only for a new text.
+        text = CleanInto(textLine, cleaned);
+        if (!text.empty()) {
+            hash = EntryIndex::HashOf(text);
+            entryByText.FetchSlot(hash);
+        }
+    };
     const auto take = [&] {
         if (text.empty()) {
             return; // nothing but markup: no entry to take
         }
         walk.Reach(front + 2 * kAhead); // a step or so a journal entry, ahead of the front
-        const std::size_t hash = EntryIndex::HashOf(text);
-        entryByText.FetchSlot(hash); // on its way while the front is compared
         GQuestRec* known = nullptr;
         if (front < entries.size() && entries[front]->Text == text) {
             // The front itself, unless an entry before it holds the same text.
@@ -219,9 +228,7 @@ void GQuestLst::ReadJournal(std::string name) {
                 break;
             case Next::Text:
                 if (const std::string_view trimmed = Trim(line); !trimmed.empty()) {
-                    // Cleaned as the text constructor would; a record is made only for a
-                    // new text.
-                    text = CleanInto(trimmed, cleaned);
+                    prepare(trimmed);
                     next = Next::PassedOver;
                 }
                 break;
