@@ -248,9 +248,13 @@ void GQuestLst::ReadJournal(std::string name) {
     // record of the book; each goes after the last, with the next Id.
     walk.Finish();
     GQuestRec* last = walk.Last();
-    for (std::unique_ptr<GQuestRec>& rec : fresh) {
-        rec->InsertNew(last, TakeId());
-        last = rec.release();
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        if (k + kAhead < fresh.size()) {
+            // Made while the whole journal was read, so no longer in the cache.
+            __builtin_prefetch(&fresh[k + kAhead]->Kind);
+        }
+        fresh[k]->InsertNew(last, TakeId());
+        last = fresh[k].release();
     }
 
     // 5. Prune the entries the journal no longer holds. Every record that can be unseen now
