@@ -87,34 +87,156 @@ std::size_t NextOf(const char* data, std::size_t from, std::size_t size, char c)
                             : static_cast<std::size_t>(static_cast<const char*>(found) - data);
 }
 
+// A file opened for reading as text, and checked once it is read.
+class OpenTextFile {
+public:
+    // Opened without waiting, so that a FIFO without a writer cannot hang the program; only a
+    // regular file is read, and only one the list can hold.
+    explicit OpenTextFile(const std::string& fileName)
+        : name_(fileName), file_(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (file_.get() < 0 || ::fstat(file_.get(), &before_) != 0 || !S_ISREG(before_.st_mode) ||
+            static_cast<std::uint64_t>(before_.st_size) > TStringList::kMaxFileSize) {
+            throw EFOpenError(name_);
+        }
+    }
+
+    int Descriptor() const { return file_.get(); }
+    std::size_t Size() const { return static_cast<std::size_t>(before_.st_size); }
+
+    // The game may write its journal while we read it; a torn read is not taken.
+    void CheckUnchanged(std::size_t bytesRead) const {
+        if (ReadHook()) {
+            ReadHook()();
+        }
+        struct stat after {};
+        if (::fstat(file_.get(), &after) != 0 || !SameState(before_, after) ||
+            bytesRead != static_cast<std::size_t>(after.st_size)) {
+            throw EFOpenError(name_);
+        }
+    }
+
+private:
+    const std::string& name_;
+    FileDescriptor file_;
+    struct stat before_ {};
+};
+
+// Cuts the pieces of a file into lines as they come, by the list's rules. A line whose end
+// is not yet read stays for the next piece; so does the choice between CR and CR LF when a
+// piece ends with CR.
+class LineCutter {
+public:
+    explicit LineCutter(const std::function<void(std::string_view)>& onLine) : onLine_(onLine) {}
+
+    // Hands on every whole line of data[0, size); when last, the bytes after the last line
+    // end as well. Returns how many bytes at the end form an unfinished line.
+    std::size_t Cut(const char* data, std::size_t size, bool last) {
+        std::size_t pos = 0;
+        if (crEnded_ && size > 0) {
+            crEnded_ = false;
+            pos = data[0] == '\n' ? 1 : 0;
+        }
+        std::size_t nextCr = NextOf(data, pos, size, '\r');
+        std::size_t nextLf = NextOf(data, pos, size, '\n');
+        while (pos < size) {
+            if (nextCr < pos) {
+                nextCr = NextOf(data, pos, size, '\r');
+            }
+            if (nextLf < pos) {
+                nextLf = NextOf(data, pos, size, '\n');
+            }
+            const std::size_t end = std::min(nextCr, nextLf);
+            if (end == size) {
+                break;
+            }
+            onLine_(std::string_view(data + pos, end - pos));
+            pos = end + 1;
+            if (data[end] == '\r') {
+                if (pos < size) {
+                    pos += data[pos] == '\n' ? 1 : 0;
+                } else {
+                    crEnded_ = true;
+                }
+            }
+        }
+        if (last) {
+            if (pos < size) {
+                onLine_(std::string_view(data + pos, size - pos));
+            }
+            return 0;
+        }
+        return size - pos;
+    }
+
+private:
+    const std::function<void(std::string_view)>& onLine_;
+    bool crEnded_ = false; // the last piece ended with CR: an LF first in this one goes with it
+};
+
 } // namespace
+
+void ReadLines(const std::string& fileName, const std::function<void(std::string_view)>& onLine,
+               std::size_t pieceSize) {
+    const OpenTextFile file(fileName);
+    // The piece is never larger than the file needs, and grows only for a line that does
+    // not fit it.
+    std::size_t capacity = std::max<std::size_t>(std::min(pieceSize, file.Size() + 1), 1);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    LineCutter cutter(onLine);
+    std::size_t total = 0;
+    std::size_t held = 0; // an unfinished line's bytes, at the start of the buffer
+    bool ended = false;   // the first NUL ends the text; the rest is read only to count it
+    for (;;) {
+        if (held == capacity) {
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+            std::memcpy(larger.get(), buffer.get(), held);
+            buffer = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(file.Descriptor(), buffer.get() + held, capacity - held);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw EFOpenError(fileName);
+        }
+        if (n == 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(n);
+        if (total > TStringList::kMaxFileSize) {
+            throw EFOpenError(fileName);
+        }
+        if (ended) {
+            continue;
+        }
+        char* data = buffer.get();
+        std::size_t size = held + static_cast<std::size_t>(n);
+        if (const void* nul = std::memchr(data + held, '\0', static_cast<std::size_t>(n))) {
+            size = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
+            ended = true;
+        }
+        const std::size_t rest = cutter.Cut(data, size, ended);
+        std::memmove(data, data + size - rest, rest);
+        held = rest;
+    }
+    if (!ended) {
+        cutter.Cut(buffer.get(), held, true);
+    }
+    file.CheckUnchanged(total);
+}
 
 void SetTextFileReadHook(std::function<void()> hook) {
     ReadHook() = std::move(hook);
 }
 
 void TStringList::LoadFromFile(const std::string& fileName) {
-    // Opened without waiting, so that a FIFO without a writer cannot hang the program; only a
-    // regular file is read, and only one the list can hold.
-    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat before {};
-    if (file.get() < 0 || ::fstat(file.get(), &before) != 0 || !S_ISREG(before.st_mode) ||
-        static_cast<std::uint64_t>(before.st_size) > kMaxFileSize) {
-        throw EFOpenError(fileName);
-    }
+    const OpenTextFile file(fileName);
     ReadBytes bytes;
-    if (!ReadAll(file.get(), static_cast<std::size_t>(before.st_size), bytes)) {
+    if (!ReadAll(file.Descriptor(), file.Size(), bytes)) {
         throw EFOpenError(fileName);
     }
-    if (ReadHook()) {
-        ReadHook()();
-    }
-    // The game may write its journal while we read it; a torn read is not taken.
-    struct stat after {};
-    if (::fstat(file.get(), &after) != 0 || !SameState(before, after) ||
-        bytes.size != static_cast<std::size_t>(after.st_size)) {
-        throw EFOpenError(fileName);
-    }
+    file.CheckUnchanged(bytes.size);
     Split(std::move(bytes.data), bytes.size);
 }
 

@@ -44,5 +44,15 @@ private:
     std::vector<std::uint32_t> ends_; // where each line's bytes end, before its line end
 };
 
+// Reads a text file a piece at a time and hands each line, cut by TStringList's rules, to
+// onLine as soon as it is cut; the view is valid during the call only. Memory for a piece is
+// taken once and reused, so a large file costs neither fresh pages nor a pass over memory
+// that the cache no longer holds. Throws EFOpenError on every failure LoadFromFile throws on,
+// but only once the lines are handed over, when the whole file has been read: a caller
+// keeps what it does with them undoable until the call returns. pieceSize is for tests.
+inline constexpr std::size_t kLinePieceSize = std::size_t{1} << 20;
+void ReadLines(const std::string& fileName, const std::function<void(std::string_view)>& onLine,
+               std::size_t pieceSize = kLinePieceSize);
+
 // For tests: called once the file's bytes are read, before the file is checked for change.
 void SetTextFileReadHook(std::function<void()> hook);

@@ -1,10 +1,41 @@
 #include "quest/entry_index.h"
 
 #include <bit>
-#include <functional>
+#include <cstdint>
+#include <cstring>
 
 std::size_t EntryIndex::HashOf(std::string_view text) {
-    return std::hash<std::string_view>{}(text);
+    // Every journal text is hashed, and they run to hundreds of bytes: sixteen bytes a step
+    // in two independent lanes, then a finish that spreads every byte into the low bits the
+    // table is indexed by. Texts that collide are told apart by comparing them.
+    constexpr std::uint64_t kOdd1 = 0x9E3779B97F4A7C15u;
+    constexpr std::uint64_t kOdd2 = 0xC2B2AE3D27D4EB4Fu;
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t a = kOdd1 ^ size;
+    std::uint64_t b = kOdd2;
+    std::size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+        std::uint64_t w0 = 0;
+        std::uint64_t w1 = 0;
+        std::memcpy(&w0, data + at, 8);
+        std::memcpy(&w1, data + at + 8, 8);
+        a = std::rotl((a ^ w0) * kOdd1, 31);
+        b = std::rotl((b ^ w1) * kOdd2, 29);
+    }
+    std::uint64_t tail[2] = {0, 0};
+    if (at < size) {
+        std::memcpy(tail, data + at, size - at);
+    }
+    a = std::rotl((a ^ tail[0]) * kOdd1, 31);
+    b = std::rotl((b ^ tail[1]) * kOdd2, 29);
+    std::uint64_t h = a ^ std::rotl(b, 17);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53u;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
 }
 
 EntryIndex::EntryIndex(std::size_t expected) : slots_(std::bit_ceil(2 * expected + 16)) {}
@@ -23,16 +54,16 @@ GQuestRec* EntryIndex::Find(std::string_view text, std::size_t hash) const {
     return slots_[SlotOf(text, hash)].rec;
 }
 
-bool EntryIndex::Add(GQuestRec* rec, std::size_t hash) {
+GQuestRec* EntryIndex::Add(GQuestRec* rec, std::size_t hash) {
     Slot& slot = slots_[SlotOf(rec->Text, hash)];
     if (slot.rec != nullptr) {
-        return slot.rec == rec;
+        return slot.rec;
     }
     slot = {hash, rec};
     if (++count_ * 2 > slots_.size()) {
         Grow();
     }
-    return true;
+    return rec;
 }
 
 void EntryIndex::FetchSlot(std::size_t hash) const {

@@ -19,10 +19,10 @@ public:
     // The entry indexed under text, or nullptr.
     GQuestRec* Find(std::string_view text) const { return Find(text, HashOf(text)); }
     GQuestRec* Find(std::string_view text, std::size_t hash) const;
-    // Indexes rec under its Text unless an entry with that text is indexed already; whether
-    // rec is now the one indexed.
-    bool Add(GQuestRec* rec) { return Add(rec, HashOf(rec->Text)); }
-    bool Add(GQuestRec* rec, std::size_t hash);
+    // Indexes rec under its Text unless an entry with that text is indexed already; the entry
+    // indexed under the text afterwards: rec, or the earlier one that keeps the text.
+    GQuestRec* Add(GQuestRec* rec) { return Add(rec, HashOf(rec->Text)); }
+    GQuestRec* Add(GQuestRec* rec, std::size_t hash);
     // Asks the processor for the slot a text of this hash starts at, ahead of its Add or Find.
     void FetchSlot(std::size_t hash) const;
 

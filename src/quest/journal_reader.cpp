@@ -8,8 +8,13 @@
 #include "quest/quest_lst.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -23,30 +28,215 @@ bool HoldsWork(const GQuestRec* rec) {
     return rec->Kind == qkFiledEntry || !rec->Note.empty();
 }
 
-// Asks the processor for the record a few places after k, and for the text of the one
-// before it, so that both are in the cache by the time the walk over entries gets there.
-void FetchAhead(const std::vector<GQuestRec*>& entries, std::size_t k) {
-    constexpr std::size_t kAhead = 8;
-    if (k + 2 * kAhead < entries.size()) {
-        __builtin_prefetch(entries[k + 2 * kAhead]);
-    }
-    if (k + kAhead < entries.size()) {
-        __builtin_prefetch(entries[k + kAhead]->Text.data());
-    }
+// How far the walk over the chain runs ahead of the pairing, and the prune's fetches ahead of
+// itself.
+constexpr std::size_t kAhead = 8;
+
+// The places of c in word: the high bit of every byte that is c, and of no other.
+std::uint64_t PlacesOf(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t x = word ^ (0x0101010101010101u * c);
+    return ~(((x & kLows) + kLows) | x | kLows);
 }
 
-// How far ahead of an index insert its slot is asked for.
-constexpr std::size_t kSlotsAhead = 8;
+// The line's text with every '@', '#' and DEL removed, as GQuestRec::CleanText leaves it,
+// copied into buffer, where it stays valid until the next call: the line's own bytes may be
+// gone by the time its entry is taken. Nearly every journal text holds topic marks, so the
+// bytes go eight at a time whatever they are; in a word with marks, the bytes after each
+// mark are moved down over it, without a test of each byte.
+std::string_view CleanInto(std::string_view line, std::vector<char>& buffer) {
+    static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k on");
+    const std::size_t size = line.size();
+    if (buffer.size() < size + 8) {
+        buffer.resize(size + 8); // room for a whole word's copy at the end; grows only
+    }
+    const char* from = line.data();
+    char* to = buffer.data();
+    std::size_t in = 0;
+    std::size_t kept = 0;
+    for (; in + 8 <= size; in += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, from + in, 8);
+        std::memcpy(to + kept, &word, 8);
+        std::uint64_t marks = PlacesOf(word, '@') | PlacesOf(word, '#') | PlacesOf(word, 0x7F);
+        unsigned done = 0; // the word's bytes placed or dropped
+        while (marks != 0) {
+            const auto mark = static_cast<unsigned>(std::countr_zero(marks)) / 8;
+            marks &= marks - 1;
+            kept += mark - done;
+            done = mark + 1;
+            if (done < 8) {
+                const std::uint64_t rest = word >> (8 * done);
+                std::memcpy(to + kept, &rest, 8);
+            }
+        }
+        kept += 8 - done;
+    }
+    for (; in < size; ++in) {
+        const char c = from[in];
+        to[kept] = c;
+        kept += (c != '@') & (c != '#') & (c != '\x7F');
+    }
+    return std::string_view(to, kept);
+}
+
+// About how many entries the journal holds, from its size, for the index's first size: one
+// that must grow as it fills costs more than the read. A file that cannot be looked at
+// makes the read fail anyway.
+std::size_t ExpectedEntries(const std::string& name) {
+    constexpr std::size_t kBytesPerEntry = 256; // a date line, a text of a few sentences, <P>
+    struct stat file {};
+    return ::stat(name.c_str(), &file) == 0
+               ? static_cast<std::size_t>(file.st_size) / kBytesPerEntry
+               : 0;
+}
+
+// The walk over the chain that marks every record unseen or not and collects the entries in
+// chain order, taken a few records at a time as the pairing reaches them: a large book is
+// scattered over memory that is not in the cache, and each record's fetch, asked for a step
+// ahead, is then on its way while a journal entry is worked on, not waited for in a walk of
+// its own.
+class EntryWalk {
+public:
+    explicit EntryWalk(GQuestRec* first) : next_(first), last_(first) {}
+
+    // Walks on until count entries are collected or the chain ends; whether they are.
+    bool Reach(std::size_t count) {
+        while (entries_.size() < count && next_ != nullptr) {
+            Step();
+        }
+        return entries_.size() >= count;
+    }
+    void Finish() { Reach(static_cast<std::size_t>(-1)); }
+
+    const std::vector<GQuestRec*>& Entries() const { return entries_; }
+    // The last record walked: once the walk has ended, the last of the chain.
+    GQuestRec* Last() const { return last_; }
+
+private:
+    void Step() {
+        GQuestRec* rec = next_;
+        rec->Seen = !IsEntry(rec);
+        if (!rec->Seen) {
+            entries_.push_back(rec);
+            // The whole text, for the comparison with the journal's some entries on.
+            const std::string& text = rec->Text;
+            for (std::size_t at = 0; at < text.size(); at += 64) {
+                __builtin_prefetch(text.data() + at);
+            }
+        }
+        last_ = rec;
+        next_ = rec->Next;
+        if (next_ != nullptr) {
+            // The text's place, the kind and the link lie on up to three cache lines.
+            __builtin_prefetch(next_);
+            __builtin_prefetch(&next_->Kind);
+            __builtin_prefetch(&next_->Next);
+        }
+    }
+
+    std::vector<GQuestRec*> entries_;
+    GQuestRec* next_;
+    GQuestRec* last_;
+};
 
 } // namespace
 
 void GQuestLst::ReadJournal(std::string name) {
-    // 2. Load, before the marks of step 1: the walk that sets them brings the book into the
-    // cache for the pairing, and reading the file would push it out again. When the load
+    // 1. Mark: every journal entry is unseen until the journal names it again. The walk that
+    // sets the marks goes on with the pairing below, which names only records it has passed;
+    // it collects the entries in chain order, for the lookups and the prune.
+    EntryWalk walk(First);
+    const std::vector<GQuestRec*>& entries = walk.Entries();
+
+    // 2 and 3. Load and pair: a date line, a text line, one line passed over; an entry is
+    // taken only when at least one more line follows. The lines are paired as the file is
+    // read, a piece at a time, so its bytes are still in the cache; new entries are made but
+    // placed in the chain only once the whole file has been read unchanged. When the load
     // throws, the marks are set all the same, and nothing else has changed.
-    TStringList lines;
+    //
+    // A lookup gives the first entry in chain order with the text; only entries count, so a
+    // group or quest of the same name does not swallow an entry. The journal mostly comes in
+    // chain order, so the entries are indexed as the journal reaches them, not before: each
+    // text is tried first against the front, the first entry not yet indexed, and is hashed
+    // from the journal's bytes, which are in the cache, not from the book's. Every entry
+    // before the front is indexed, so the index answers for them; an entry at or past the
+    // front comes after all of them in the chain. A text the index lacks walks the front on
+    // until the entry with it, indexing every entry it passes.
+    EntryIndex entryByText(ExpectedEntries(name));
+    std::vector<std::unique_ptr<GQuestRec>> fresh; // new entries, in the journal's order
+    std::size_t front = 0;
+    std::string date; // kept, as the piece it came in may be gone when the entry is taken
+    std::vector<char> cleaned;
+    std::string_view text; // in cleaned
+    std::size_t hash = 0;  // of text
+    // The text line is cleaned and hashed as soon as it comes, and its slot asked for, so
+    // that the slot is on its way over the two lines before the entry is taken.
+    const auto prepare = [&](std::string_view textLine) {
+        // Cleaned as the text constructor would; a record is made only for a new text.
+        text = CleanInto(textLine, cleaned);
+        if (!text.empty()) {
+            hash = EntryIndex::HashOf(text);
+            entryByText.FetchSlot(hash);
+        }
+    };
+    const auto take = [&] {
+        if (text.empty()) {
+            return; // nothing but markup: no entry to take
+        }
+        walk.Reach(front + 2 * kAhead); // a step or so a journal entry, ahead of the front
+        GQuestRec* known = nullptr;
+        if (front < entries.size() && entries[front]->Text == text) {
+            // The front itself, unless an entry before it holds the same text.
+            known = entryByText.Add(entries[front], hash);
+            ++front;
+        } else {
+            known = entryByText.Find(text, hash);
+            while (known == nullptr && walk.Reach(front + 1)) {
+                GQuestRec* rec = entries[front++];
+                const std::size_t recHash = EntryIndex::HashOf(rec->Text);
+                GQuestRec* first = entryByText.Add(rec, recHash);
+                if (recHash == hash && rec->Text == text) {
+                    known = first;
+                }
+            }
+        }
+        if (known != nullptr) {
+            known->Seen = true;
+            return;
+        }
+        // The text is clean already; the constructor cleans only the date.
+        auto rec = std::make_unique<GQuestRec>(date, std::string(), qkFreeEntry);
+        rec->Text.assign(text);
+        rec->Seen = true;
+        entryByText.Add(rec.get(), hash);
+        fresh.push_back(std::move(rec));
+    };
+    enum class Next { Date, Text, PassedOver, OneMore } next = Next::Date;
     try {
-        lines.LoadFromFile(name);
+        ReadLines(name, [&](std::string_view line) {
+            switch (next) {
+            case Next::OneMore:
+                take();
+                next = Next::Date;
+                [[fallthrough]]; // the line that let the entry be taken may be a date
+            case Next::Date:
+                if (const std::string_view trimmed = Trim(line); !trimmed.empty()) {
+                    date.assign(trimmed);
+                    next = Next::Text;
+                }
+                break;
+            case Next::Text:
+                if (const std::string_view trimmed = Trim(line); !trimmed.empty()) {
+                    prepare(trimmed);
+                    next = Next::PassedOver;
+                }
+                break;
+            case Next::PassedOver:
+                next = Next::OneMore;
+                break;
+            }
+        });
     } catch (...) {
         for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
             rec->Seen = !IsEntry(rec);
@@ -54,114 +244,28 @@ void GQuestLst::ReadJournal(std::string name) {
         throw;
     }
 
-    // 1. Mark: every journal entry is unseen until the journal names it again. The same walk
-    // collects the entries in chain order, for the lookups and the prune below, and hashes
-    // their texts: it waits on each record's link anyway, so the text of the one a few places
-    // back, asked for when the walk passed it, is hashed meanwhile.
-    std::vector<GQuestRec*> entries;
-    std::vector<std::size_t> hashes;
-    constexpr std::size_t kHashLag = 8;
-    GQuestRec* last = First;
-    for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
-        rec->Seen = !IsEntry(rec);
-        if (!rec->Seen) {
-            __builtin_prefetch(rec->Text.data());
-            entries.push_back(rec);
-            if (entries.size() > kHashLag) {
-                hashes.push_back(EntryIndex::HashOf(entries[hashes.size()]->Text));
-            }
+    // 4. Place the new entries. The walk ends first, so that it never takes one of them for a
+    // record of the book; each goes after the last, with the next Id.
+    walk.Finish();
+    GQuestRec* last = walk.Last();
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        if (k + kAhead < fresh.size()) {
+            // Made while the whole journal was read, so no longer in the cache.
+            __builtin_prefetch(&fresh[k + kAhead]->Kind);
         }
-        last = rec;
+        fresh[k]->InsertNew(last, TakeId());
+        last = fresh[k].release();
     }
-    while (hashes.size() < entries.size()) {
-        hashes.push_back(EntryIndex::HashOf(entries[hashes.size()]->Text));
-    }
-
-    // The first journal entry with each text, so that a lookup costs no walk of the chain.
-    // Only entries count: a group or quest of the same name does not swallow an entry. A
-    // large book does not fit the cache, so slots are fetched ahead.
-    EntryIndex entryByText(entries.size() + lines.Count() / 3);
-    // The entries that another one before them in the chain shadows: a lookup never finds
-    // them. A book the reader made holds none; an old data file may.
-    std::vector<const GQuestRec*> shadowed;
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        if (k + kSlotsAhead < entries.size()) {
-            entryByText.FetchSlot(hashes[k + kSlotsAhead]);
-        }
-        if (!entryByText.Add(entries[k], hashes[k])) {
-            shadowed.push_back(entries[k]);
-        }
-    }
-    std::sort(shadowed.begin(), shadowed.end());
-
-    // 3. Pair: a date line, a text line, one line passed over; an entry is taken only when
-    // at least one more line follows.
-    //
-    // The journal mostly comes in chain order, so the record after the last one found is
-    // tried before the index. It is taken only where the index would give it: an entry with
-    // the text that no entry before it shadows.
-    GQuestRec* guess = entries.empty() ? nullptr : entries.front();
-    std::size_t guessed = 0; // the guesses taken, as the place to fetch the chain ahead
-    const std::size_t n = lines.Count();
-    std::size_t i = 0;
-    std::string text;
-    while (i < n) {
-        std::string_view date;
-        do {
-            date = Trim(lines[i++]);
-        } while (date.empty() && i < n);
-        std::string_view textLine;
-        while (i < n) {
-            textLine = Trim(lines[i++]);
-            if (!textLine.empty()) {
-                break;
-            }
-        }
-        ++i;
-        if (i >= n) {
-            break;
-        }
-        // Cleaned as the text constructor would; a record is made only for a new text.
-        text.assign(textLine);
-        GQuestRec::CleanText(text);
-        if (text.empty()) {
-            continue; // nothing but markup: no entry to take
-        }
-        GQuestRec* known = nullptr;
-        std::size_t hash = 0;
-        if (guess != nullptr && IsEntry(guess) && guess->Text == text &&
-            !std::binary_search(shadowed.begin(), shadowed.end(), guess)) {
-            known = guess;
-            FetchAhead(entries, ++guessed);
-        } else {
-            hash = EntryIndex::HashOf(text);
-            known = entryByText.Find(text, hash);
-        }
-        if (known != nullptr) {
-            known->Seen = true;
-            guess = known->Next;
-            continue;
-        }
-        // The text is clean already; the constructor cleans only the date.
-        auto* rec = new GQuestRec(std::string(date), std::string(), qkFreeEntry);
-        rec->Text = text;
-        rec->InsertNew(last, TakeId());
-        rec->Seen = true;
-        last = rec;
-        entryByText.Add(rec, hash);
-        guess = nullptr;
-    }
-
-    // 4. Release the lines.
-    lines.Clear();
 
     // 5. Prune the entries the journal no longer holds. Every record that can be unseen now
-    // was collected in step 1, in chain order. Filings and notes are the player's work: they
-    // go only when the player agrees.
+    // was collected by the walk of step 1, in chain order. Filings and notes are the player's
+    // work: they go only when the player agrees.
     std::vector<GQuestRec*> vanished;
     std::size_t worked = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        FetchAhead(entries, k);
+        if (k + kAhead < entries.size()) {
+            __builtin_prefetch(&entries[k + kAhead]->Seen);
+        }
         GQuestRec* rec = entries[k];
         if (!rec->Seen) {
             vanished.push_back(rec);

@@ -38,6 +38,23 @@ TEST_P(LineSplitting, givesTheLinesOfTheTable) {
     EXPECT_EQ(Lines(GetParam().bytes), GetParam().lines);
 }
 
+// The same lines read from a file a few bytes at a time, so that every line end, CR LF and
+// NUL of the table falls on every place in a piece, and a line outgrows its piece.
+TEST_P(LineSplitting, givesTheSameLinesReadFromAFileInPieces) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tolvane-pieces-" + std::string(GetParam().name) + "-" +
+                       std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    std::ofstream(path, std::ios::binary) << GetParam().bytes;
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, kLinePieceSize}) {
+        std::vector<std::string> lines;
+        ReadLines(
+            path.string(), [&lines](std::string_view line) { lines.emplace_back(line); }, piece);
+        EXPECT_EQ(lines, GetParam().lines) << "pieces of " << piece << " bytes";
+    }
+    std::filesystem::remove(path);
+}
+
 using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(Table, LineSplitting,
@@ -58,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(Table, LineSplitting,
                                          SplitCase{"nulEndsText", "a\r\nb\0c\r\nd"s, {"a", "b"}},
                                          SplitCase{"nulAtLineStartAddsNoLine", "a\r\n\0b"s, {"a"}},
                                          SplitCase{"nulFirst", "\0abc"s, {}},
-                                         SplitCase{"blanksKept", " a \t\r\n", {" a \t"}}),
+                                         SplitCase{"blanksKept", " a \t\r\n", {" a \t"}},
+                                         SplitCase{"lineLongerThanAPiece",
+                                                   std::string(40, 'x') + "\r\ny",
+                                                   {std::string(40, 'x'), "y"}}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Trim, removesControlBytesAndBlanksFromBothEndsOnly) {
@@ -140,6 +160,27 @@ TEST_F(TextFile, fileChangedWhileReadRaisesFileOpenError) {
     TStringList list;
     EXPECT_THROW(list.LoadFromFile(path), EFOpenError);
     EXPECT_EQ(list.Count(), 0u);
+}
+
+// Read in pieces, the lines come before the file is checked; the error comes all the same,
+// and a file that cannot be opened gives none.
+TEST_F(TextFile, readingInPiecesRaisesTheSameErrorsOnceTheLinesAreHandedOver) {
+    std::vector<std::string> lines;
+    const auto keep = [&lines](std::string_view line) { lines.emplace_back(line); };
+    EXPECT_THROW(ReadLines((dir / "NONE.HTM").string(), keep), EFOpenError);
+    EXPECT_THROW(ReadLines(dir.string(), keep), EFOpenError);
+    EXPECT_TRUE(lines.empty());
+
+    const std::string path = Write("a\r\nb\r\n");
+    SetTextFileReadHook([&] { std::ofstream(path, std::ios::app | std::ios::binary) << "c\r\n"; });
+    EXPECT_THROW(ReadLines(path, keep, 2), EFOpenError);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+
+    SetTextFileReadHook(nullptr);
+    lines.clear();
+    std::filesystem::resize_file(path, TStringList::kMaxFileSize + 1); // sparse: no disk used
+    EXPECT_THROW(ReadLines(path, keep), EFOpenError);
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(TextFile, hugeSingleLineAndOnlyCarriageReturns) {

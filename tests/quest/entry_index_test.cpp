@@ -14,7 +14,9 @@ TEST(EntryIndex, findsEveryTextAfterGrowingAndKeepsTheFirstOfEachText) {
     for (int i = 0; i < 2000; ++i) {
         records.push_back(
             std::make_unique<GQuestRec>("", "text " + std::to_string(i % 1500), qkFreeEntry));
-        index.Add(records.back().get());
+        // A repeated text stays with the first entry that had it, and Add names that one.
+        EXPECT_EQ(index.Add(records.back().get()),
+                  records[static_cast<std::size_t>(i % 1500)].get());
     }
     for (int i = 0; i < 1500; ++i) {
         EXPECT_EQ(index.Find("text " + std::to_string(i)),

@@ -344,6 +344,45 @@ TEST_F(Journal, repeatedTextsInTheBookFindTheFirstOfThemInChainOrder) {
     EXPECT_FALSE(firstB->Next->Seen) << "the second \"a\" was taken for the first";
 }
 
+// A journal out of the book's order: its first entry lies deep in the chain, a new text
+// comes before entries it names again, and a later copy of a text stays shadowed by the
+// first one however the journal reaches them.
+TEST_F(Journal, journalOutOfChainOrderFindsEachFirstEntryAndAddsTheNewAtTheEnd) {
+    Add(book, qkQuest, "q");
+    GQuestRec* e1 = Add(book, qkFreeEntry, "e1");
+    GQuestRec* e2 = Add(book, qkFreeEntry, "e2");
+    GQuestRec* e3 = Add(book, qkFreeEntry, "e3");
+    e3->Note = "kept";
+    Add(book, qkFreeEntry, "e4");
+    Add(book, qkFreeEntry, "e2"); // shadowed by the first "e2"
+    Add(book, qkFreeEntry, "e5");
+    const std::uint32_t lastId = book.LastId;
+    answer = mrNo;
+
+    Read(JournalOf({{"1", "e4"},
+                    {"n1", "new1"},
+                    {"2", "e1"},
+                    {"3", "e2"},
+                    {"4", "e5"},
+                    {"5", "e2"},
+                    {"n2", "new2"}}));
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"", "e1", qkFreeEntry},
+                                                 {"", "e2", qkFreeEntry},
+                                                 {"", "e3", qkFreeEntry},
+                                                 {"", "e4", qkFreeEntry},
+                                                 {"", "e5", qkFreeEntry},
+                                                 {"n1", "new1", qkFreeEntry},
+                                                 {"n2", "new2", qkFreeEntry}}));
+    EXPECT_EQ(asked, std::vector<std::string>{LosingWork(1)});
+    EXPECT_TRUE(e1->Seen);
+    EXPECT_TRUE(e2->Seen);
+    EXPECT_FALSE(e3->Seen);
+    EXPECT_EQ(e2->Next, e3) << "the shadowed \"e2\" was taken and kept";
+    const GQuestRec* new1 = e3->Next->Next->Next;
+    EXPECT_EQ(new1->Id, lastId + 1);
+    EXPECT_EQ(new1->Next->Id, lastId + 2);
+}
+
 TEST_F(Journal, emptyFileRemovesEveryEntryButKeepsGroupsAndQuests) {
     Add(book, qkGroup, "G");
     Add(book, qkQuest, "Q");
@@ -367,6 +406,29 @@ TEST_F(Journal, cyrillicJournalImportsEveryByteWithTopicMarksRemoved) {
                                       "пропавшее серебряное кольцо."));
     EXPECT_EQ(entries[9].text,
               Cp1251("Хозяйка таверны просила разыскать её пропавшее серебряное кольцо."));
+}
+
+// The marks at every place of the bytes the text is worked through in, alone, side by side
+// and last, each removed and nothing else; a Cyrillic byte beside a mark stays.
+TEST_F(Journal, marksAtEveryPlaceOfATextAreRemovedAndNothingElse) {
+    std::vector<std::pair<std::string, std::string>> journalEntries;
+    std::vector<Entry> expected;
+    for (const std::string mark : {"@", "#", "\x7F", "@#", "#\x7F@", "@@@@@@@@@"}) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            for (const std::string after : {"",
+                                            "\xC0"
+                                            "bc",
+                                            "defghijklmnopq"}) {
+                // Each text its own once cleaned, so that every one makes an entry.
+                const std::string date = std::to_string(journalEntries.size());
+                const std::string head = std::string(at, 'x') + date;
+                journalEntries.push_back({date, mark + head + mark + after + mark});
+                expected.push_back({date, head + after, qkFreeEntry});
+            }
+        }
+    }
+    Read(JournalOf(journalEntries));
+    EXPECT_EQ(Entries(book), expected);
 }
 
 TEST_F(Journal, anyBytesAtAllAreReadWithoutHarm) {
