@@ -252,25 +252,10 @@ void TStringList::Split(std::unique_ptr<char[]> text, std::size_t size) {
     const char* data = text_.get();
     size = std::min(NextOf(data, 0, size, '\0'), kMaxText);
     size_ = size;
-    // The next CR and the next LF are each looked for only once the cut has passed them, so
-    // every byte is scanned at most twice, whatever the file's line ends are.
-    std::size_t nextCr = NextOf(data, 0, size, '\r');
-    std::size_t nextLf = NextOf(data, 0, size, '\n');
-    std::size_t pos = 0;
-    while (pos < size) {
-        if (nextCr < pos) {
-            nextCr = NextOf(data, pos, size, '\r');
-        }
-        if (nextLf < pos) {
-            nextLf = NextOf(data, pos, size, '\n');
-        }
-        const std::size_t end = std::min(nextCr, nextLf);
-        ends_.push_back(static_cast<std::uint32_t>(end));
-        pos = end;
-        if (pos < size) {
-            pos += (data[pos] == '\r' && pos + 1 < size && data[pos + 1] == '\n') ? 2 : 1;
-        }
-    }
+    const std::function<void(std::string_view)> onLine = [this, data](std::string_view line) {
+        ends_.push_back(static_cast<std::uint32_t>(line.data() + line.size() - data));
+    };
+    LineCutter(onLine).Cut(data, size, true);
 }
 
 std::string_view TStringList::operator[](std::size_t i) const {
