@@ -119,20 +119,12 @@ int TListBox::Count() const {
 }
 
 int TListBox::ItemIndex() const {
-    const QModelIndexList selected = List()->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? -1 : selected.front().row();
+    return List()->SelectedRow();
 }
 
 void TListBox::SetItemIndex(int index) {
-    ListWidget* list = List();
     programChange_ = true;
-    if (index >= 0 && index < Count()) {
-        const QModelIndex row = rows_->index(index);
-        list->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
-        list->scrollTo(row);
-    } else {
-        list->selectionModel()->clear();
-    }
+    List()->SelectRow(index);
     programChange_ = false;
     lastIndex_ = ItemIndex();
 }

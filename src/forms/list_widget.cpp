@@ -10,6 +10,21 @@ ChoiceListView::ChoiceListView() {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+int ChoiceListView::SelectedRow() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+void ChoiceListView::SelectRow(int row) {
+    if (row >= 0 && row < model()->rowCount()) {
+        const QModelIndex index = model()->index(row, 0);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        scrollTo(index);
+    } else {
+        selectionModel()->clear();
+    }
+}
+
 void ChoiceListView::mousePressEvent(QMouseEvent* event) {
     if (!indexAt(event->position().toPoint()).isValid() || event->button() != Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);

@@ -10,6 +10,10 @@
 class ChoiceListView : public QListView {
 public:
     ChoiceListView();
+    // The selected row, -1 with none.
+    int SelectedRow() const;
+    // Selects row and scrolls it into view; a row out of range leaves nothing selected.
+    void SelectRow(int row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

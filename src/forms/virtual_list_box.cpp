@@ -84,8 +84,8 @@ TVirtualListBox::~TVirtualListBox() {
     View()->selectionModel()->disconnect();
 }
 
-QListView* TVirtualListBox::View() const {
-    return static_cast<QListView*>(Widget());
+ChoiceListView* TVirtualListBox::View() const {
+    return static_cast<ChoiceListView*>(Widget());
 }
 
 void TVirtualListBox::SetItemHeight(int height) {
@@ -100,20 +100,12 @@ void TVirtualListBox::SetCount(int count) {
 }
 
 int TVirtualListBox::ItemIndex() const {
-    const QModelIndexList selected = View()->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? -1 : selected.front().row();
+    return View()->SelectedRow();
 }
 
 void TVirtualListBox::SetItemIndex(int index) {
-    QListView* view = View();
     programChange_ = true;
-    if (index >= 0 && index < count_) {
-        const QModelIndex row = rows_->index(index);
-        view->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
-        view->scrollTo(row);
-    } else {
-        view->selectionModel()->clear();
-    }
+    View()->SelectRow(index);
     programChange_ = false;
 }
 

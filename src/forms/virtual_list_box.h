@@ -6,7 +6,7 @@
 #include <string>
 
 class QAbstractListModel;
-class QListView;
+class ChoiceListView;
 
 // A list box that holds only the number of its rows and asks OnData for a row's text when the
 // row is drawn, so that a list of any length is replaced at once. OnClick is raised when the
@@ -32,7 +32,7 @@ public:
 
 private:
     class Rows;
-    QListView* View() const;
+    ChoiceListView* View() const;
     void UserChanged();
     Rows* rows_;
     int count_ = 0;
