@@ -8,9 +8,7 @@
 #include "quest/quest_lst.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,54 +29,6 @@ bool HoldsWork(const GQuestRec* rec) {
 // How far the walk over the chain runs ahead of the pairing, and the prune's fetches ahead of
 // itself.
 constexpr std::size_t kAhead = 8;
-
-// The places of c in word: the high bit of every byte that is c, and of no other.
-std::uint64_t PlacesOf(std::uint64_t word, unsigned char c) {
-    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
-    const std::uint64_t x = word ^ (0x0101010101010101u * c);
-    return ~(((x & kLows) + kLows) | x | kLows);
-}
-
-// The line's text with every '@', '#' and DEL removed, as GQuestRec::CleanText leaves it,
-// copied into buffer, where it stays valid until the next call: the line's own bytes may be
-// gone by the time its entry is taken. Nearly every journal text holds topic marks, so the
-// bytes go eight at a time whatever they are; in a word with marks, the bytes after each
-// mark are moved down over it, without a test of each byte.
-std::string_view CleanInto(std::string_view line, std::vector<char>& buffer) {
-    static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k on");
-    const std::size_t size = line.size();
-    if (buffer.size() < size + 8) {
-        buffer.resize(size + 8); // room for a whole word's copy at the end; grows only
-    }
-    const char* from = line.data();
-    char* to = buffer.data();
-    std::size_t in = 0;
-    std::size_t kept = 0;
-    for (; in + 8 <= size; in += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, from + in, 8);
-        std::memcpy(to + kept, &word, 8);
-        std::uint64_t marks = PlacesOf(word, '@') | PlacesOf(word, '#') | PlacesOf(word, 0x7F);
-        unsigned done = 0; // the word's bytes placed or dropped
-        while (marks != 0) {
-            const auto mark = static_cast<unsigned>(std::countr_zero(marks)) / 8;
-            marks &= marks - 1;
-            kept += mark - done;
-            done = mark + 1;
-            if (done < 8) {
-                const std::uint64_t rest = word >> (8 * done);
-                std::memcpy(to + kept, &rest, 8);
-            }
-        }
-        kept += 8 - done;
-    }
-    for (; in < size; ++in) {
-        const char c = from[in];
-        to[kept] = c;
-        kept += (c != '@') & (c != '#') & (c != '\x7F');
-    }
-    return std::string_view(to, kept);
-}
 
 // About how many entries the journal holds, from its size, for the index's first size: one
 // that must grow as it fills costs more than the read. A file that cannot be looked at
@@ -174,7 +124,7 @@ void GQuestLst::ReadJournal(std::string name) {
     // that the slot is on its way over the two lines before the entry is taken.
     const auto prepare = [&](std::string_view textLine) {
         // Cleaned as the text constructor would; a record is made only for a new text.
-        text = CleanInto(textLine, cleaned);
+        text = GQuestRec::CleanInto(textLine, cleaned);
         if (!text.empty()) {
             hash = EntryIndex::HashOf(text);
             entryByText.FetchSlot(hash);

@@ -1,11 +1,13 @@
 #include "quest/quest_rec.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -130,40 +132,60 @@ GQuestRec::GQuestRec(std::string date, std::string text, RecordKind kind)
     CleanText(Text);
 }
 
-void GQuestRec::CleanText(std::string& text) {
-    // Every journal text passes here, so the bytes go eight at a time: a word holding none of
-    // the three is moved whole, and only the few words with a mark go byte by byte.
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    const auto holds = [](std::uint64_t word, unsigned char byte) {
-        const std::uint64_t x = word ^ (kOnes * byte);
-        return ((x - kOnes) & ~x & kHighs) != 0;
-    };
-    const auto kept = [](char c) { return c != '@' && c != '#' && c != '\x7F'; };
-    char* data = text.data();
-    const std::size_t size = text.size();
+namespace {
+
+// The places of c in word: the high bit of every byte that is c, and of no other.
+std::uint64_t PlacesOf(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t x = word ^ (0x0101010101010101u * c);
+    return ~(((x & kLows) + kLows) | x | kLows);
+}
+
+} // namespace
+
+// Nearly every journal text holds topic marks, so the bytes go eight at a time whatever they
+// are; in a word with marks, the bytes after each mark are moved down over it, without a test
+// of each byte.
+std::string_view GQuestRec::CleanInto(std::string_view line, std::vector<char>& buffer) {
+    static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k on");
+    const std::size_t size = line.size();
+    if (buffer.size() < size + 8) {
+        buffer.resize(size + 8); // room for a whole word's copy at the end; grows only
+    }
+    const char* from = line.data();
+    char* to = buffer.data();
     std::size_t in = 0;
-    std::size_t out = 0;
+    std::size_t kept = 0;
     for (; in + 8 <= size; in += 8) {
         std::uint64_t word = 0;
-        std::memcpy(&word, data + in, 8);
-        if (!holds(word, '@') && !holds(word, '#') && !holds(word, 0x7F)) {
-            std::memcpy(data + out, &word, 8);
-            out += 8;
-            continue;
-        }
-        for (std::size_t i = in; i < in + 8; ++i) {
-            if (kept(data[i])) {
-                data[out++] = data[i];
+        std::memcpy(&word, from + in, 8);
+        std::memcpy(to + kept, &word, 8);
+        std::uint64_t marks = PlacesOf(word, '@') | PlacesOf(word, '#') | PlacesOf(word, 0x7F);
+        unsigned done = 0; // the word's bytes placed or dropped
+        while (marks != 0) {
+            const auto mark = static_cast<unsigned>(std::countr_zero(marks)) / 8;
+            marks &= marks - 1;
+            kept += mark - done;
+            done = mark + 1;
+            if (done < 8) {
+                const std::uint64_t rest = word >> (8 * done);
+                std::memcpy(to + kept, &rest, 8);
             }
         }
+        kept += 8 - done;
     }
     for (; in < size; ++in) {
-        if (kept(data[in])) {
-            data[out++] = data[in];
-        }
+        const char c = from[in];
+        to[kept] = c;
+        kept += (c != '@') & (c != '#') & (c != '\x7F');
     }
-    text.resize(out);
+    return std::string_view(to, kept);
+}
+
+void GQuestRec::CleanText(std::string& text) {
+    std::vector<char> buffer;
+    const std::string_view cleaned = CleanInto(text, buffer);
+    text.assign(cleaned.data(), cleaned.size());
 }
 
 void GQuestRec::InsertAfter(GQuestRec* prev) {

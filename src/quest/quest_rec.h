@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class TTreeNode; // a node of the quest tree, from the forms layer
 class DataReader;
@@ -37,6 +39,9 @@ public:
 
     // The text constructor's cleaning of a text: every '@', '#' and DEL removed.
     static void CleanText(std::string& text);
+    // The same cleaning of line, copied into buffer, where it stays valid until the next
+    // call with that buffer; the line's own bytes may be gone by then.
+    static std::string_view CleanInto(std::string_view line, std::vector<char>& buffer);
 
     // Records are taken from blocks of many and given back to them, which costs less than the
     // heap and keeps a book's records close together. Not under AddressSanitizer, so that it
