@@ -44,9 +44,9 @@ const SampleJournalFile& JournalOf(std::size_t entries) {
         journal.lines = lines.Count();
         std::unordered_set<std::string> texts;
         for (const SampleEntry& entry : journal.entries) {
-            const GQuestRec cleaned("", std::string(Trim(entry.textLine)), qkFreeEntry);
+            const GQuestRec cleaned("", Trim(entry.textLine), qkFreeEntry);
             if (!cleaned.Text.empty()) {
-                texts.insert(cleaned.Text);
+                texts.emplace(cleaned.Text);
             }
         }
         journal.distinctTexts = texts.size();

@@ -124,7 +124,7 @@ std::string SampleNote(Dice& dice) {
 
 // The journal entry's text as the reader keeps it: trimmed, without @, # and DEL.
 std::string CleanedText(const SampleEntry& entry) {
-    return GQuestRec("", std::string(Trim(entry.textLine)), qkFreeEntry).Text;
+    return std::string(GQuestRec("", Trim(entry.textLine), qkFreeEntry).Text);
 }
 
 GQuestRec* Place(GQuestLst& book, std::unique_ptr<GQuestRec> rec, GQuestRec* near) {
@@ -178,7 +178,7 @@ void Fill(GQuestLst& book, const std::vector<SampleEntry>& entries, std::size_t 
         }
         auto rec = std::make_unique<GQuestRec>(std::string(Trim(entry.dateLine)),
                                                std::string(Trim(entry.textLine)), qkFreeEntry);
-        if (rec->Text.empty() || !texts.insert(rec->Text).second) {
+        if (rec->Text.empty() || !texts.emplace(rec->Text).second) {
             continue;
         }
         last = Place(book, std::move(rec), last);

@@ -30,7 +30,7 @@ constexpr int kViewHeight = 297;
 constexpr int kImages = 8;
 
 // The floors take the texts as Latin-1, one byte a character: the cheapest decoding there is.
-QString PlainText(const std::string& bytes) {
+QString PlainText(std::string_view bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 

@@ -24,7 +24,7 @@ void TypeCharacter(QWidget* widget, QChar character) {
     QApplication::sendEvent(widget, &release);
 }
 
-bool Holds(const std::string& text, const std::string& pattern) {
+bool Holds(std::string_view text, std::string_view pattern) {
     return std::search(text.begin(), text.end(), pattern.begin(), pattern.end(),
                        [](char a, char b) {
                            return FoldCase(static_cast<unsigned char>(a)) ==

@@ -37,9 +37,9 @@ std::vector<SampleEntry> EntriesForRecords(std::size_t records) {
     std::vector<SampleEntry> entries = SampleEntries(records * 2, kSeed);
     std::unordered_set<std::string> texts;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const GQuestRec cleaned("", std::string(Trim(entries[i].textLine)), qkFreeEntry);
+        const GQuestRec cleaned("", Trim(entries[i].textLine), qkFreeEntry);
         if (!cleaned.Text.empty()) {
-            texts.insert(cleaned.Text);
+            texts.emplace(cleaned.Text);
         }
         const std::size_t sized = std::max<std::size_t>(i + 1, 20);
         if (texts.size() + SampleGroupCount(sized) + SampleQuestCount(sized) >= records) {

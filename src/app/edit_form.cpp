@@ -89,9 +89,9 @@ int EditQuestRec(GQuestRec*& rec, EditMode mode) {
             EditForm->Memo1->SetReadOnly(true);
             EditForm->Memo1->SetColor(clBtnFace);
         }
-        EditForm->Edit1->SetText(creating ? std::string() : rec->Date);
-        EditForm->Memo1->SetText(creating ? std::string() : rec->Text);
-        EditForm->Memo2->SetText(creating ? std::string() : rec->Note);
+        EditForm->Edit1->SetText(creating ? std::string_view() : rec->Date);
+        EditForm->Memo1->SetText(creating ? std::string_view() : rec->Text);
+        EditForm->Memo2->SetText(creating ? std::string_view() : rec->Note);
         if (creating) {
             EditForm->SetActiveControl(EditForm->Memo1);
         }

@@ -31,7 +31,8 @@ const std::string& KindName(RecordKind kind) {
 
 // One line: the kind, then the text with its line breaks as blanks.
 std::string RowText(const GQuestRec& rec) {
-    std::string row = KindName(rec.Kind) + ": " + rec.Text;
+    std::string row = KindName(rec.Kind) + ": ";
+    row.append(rec.Text);
     for (char& c : row) {
         if (c == '\r' || c == '\n') {
             c = ' ';

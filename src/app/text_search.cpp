@@ -40,7 +40,7 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 
 constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
-void AppendFolded(std::string& out, const std::string& text) {
+void AppendFolded(std::string& out, std::string_view text) {
     const std::size_t at = out.size();
     out.resize(at + text.size());
     std::transform(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at),

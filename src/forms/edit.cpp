@@ -19,7 +19,7 @@ TEdit::TEdit(TWinControl* parent) : TControl(parent, new QLineEdit) {
                      [this] { Raise(OnChange, this); });
 }
 
-void TEdit::SetText(const std::string& text) {
+void TEdit::SetText(std::string_view text) {
     Line(Widget())->setText(ToQString(text));
 }
 

@@ -8,7 +8,7 @@
 class TEdit : public TControl {
 public:
     explicit TEdit(TWinControl* parent);
-    void SetText(const std::string& text);
+    void SetText(std::string_view text);
     std::string Text() const;
     void SetReadOnly(bool readOnly);
     void SetColor(TColor color);

@@ -23,7 +23,7 @@ public:
         owned_.clear();
     }
 
-    void Append(const std::string* text, void* data, bool announce) {
+    void Append(const BookText* text, void* data, bool announce) {
         const int row = Count();
         if (announce) {
             beginInsertRows(QModelIndex(), row, row);
@@ -35,10 +35,10 @@ public:
     }
 
     // A text the list keeps itself; a deque, so that the ones kept before stay where they are.
-    const std::string* Own(const std::string& text) { return &owned_.emplace_back(text); }
+    const BookText* Own(std::string_view text) { return &owned_.emplace_back(text); }
 
     int Count() const { return static_cast<int>(rows_.size()); }
-    const std::string& Text(int row) const { return *rows_[static_cast<std::size_t>(row)].text; }
+    const BookText& Text(int row) const { return *rows_[static_cast<std::size_t>(row)].text; }
     void* Data(int row) const { return rows_[static_cast<std::size_t>(row)].data; }
 
     int rowCount(const QModelIndex& parent) const override {
@@ -55,11 +55,11 @@ public:
 
 private:
     struct Row {
-        const std::string* text;
+        const BookText* text;
         void* data;
     };
     std::vector<Row> rows_;
-    std::deque<std::string> owned_;
+    std::deque<BookText> owned_;
 };
 
 TListBox::TListBox(TWinControl* parent) : TControl(parent, new ListWidget), rows_(new Rows) {
@@ -89,13 +89,13 @@ void TListBox::Clear() {
     EndUpdate();
 }
 
-void TListBox::AddItem(const std::string* text, void* data) {
+void TListBox::AddItem(const BookText* text, void* data) {
     programChange_ = true;
     rows_->Append(text, data, updates_ == 0);
     programChange_ = false;
 }
 
-void TListBox::AddItem(const std::string& text, void* data) {
+void TListBox::AddItem(std::string_view text, void* data) {
     AddItem(rows_->Own(text), data);
 }
 
@@ -136,7 +136,7 @@ void* TListBox::Object(int index) const {
 
 std::string TListBox::Item(int index) const {
     CheckListIndex(index, Count());
-    return rows_->Text(index);
+    return std::string(rows_->Text(index));
 }
 
 void TListBox::UserChanged() {

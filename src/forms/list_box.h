@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/book_text.h"
 #include "forms/control.h"
 
 #include <string>
@@ -17,9 +18,9 @@ public:
     void Clear();
     // The row shows *text, which must stay alive and unchanged until the next Clear or the
     // list's end: the list keeps only the pointer.
-    void AddItem(const std::string* text, void* data);
+    void AddItem(const BookText* text, void* data);
     // The row shows a copy of text that the list keeps.
-    void AddItem(const std::string& text, void* data);
+    void AddItem(std::string_view text, void* data);
     // The Clear and the rows added from BeginUpdate on reach the view together at EndUpdate, in
     // one reset of its rows, which leaves nothing selected. Until then the selection is
     // neither read nor set.

@@ -37,7 +37,7 @@ TMemo::TMemo(TWinControl* parent) : TControl(parent, new MemoEditor) {
                      [this] { Raise(OnChange, this); });
 }
 
-void TMemo::SetText(const std::string& text) {
+void TMemo::SetText(std::string_view text) {
     QString lines = ToQString(text);
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -10,8 +10,8 @@ enum TScrollStyle { ssNone, ssVertical };
 class TMemo : public TControl {
 public:
     explicit TMemo(TWinControl* parent);
-    void SetText(const std::string& text); // CR, LF and CR LF each break a line
-    std::string Text() const;              // CR LF between lines
+    void SetText(std::string_view text); // CR, LF and CR LF each break a line
+    std::string Text() const;            // CR LF between lines
     void SetReadOnly(bool readOnly);
     void SetColor(TColor color);
     void SetScrollBars(TScrollStyle style);

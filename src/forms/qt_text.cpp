@@ -21,7 +21,7 @@ const std::array<char16_t, 256>& Utf16Units() {
 
 } // namespace
 
-QString ToQString(const std::string& cp1251) {
+QString ToQString(std::string_view cp1251) {
     const std::array<char16_t, 256>& units = Utf16Units();
     QString text(static_cast<qsizetype>(cp1251.size()), Qt::Uninitialized);
     QChar* out = text.data();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/book_text.h"
+
 #include <string>
 
 class TTreeView;
@@ -10,7 +12,7 @@ class TTreeView;
 class TTreeNode {
 public:
     void* Data() const { return data_; }
-    std::string Text() const { return *text_; }
+    std::string Text() const { return std::string(*text_); }
     TTreeNode* Parent() const;
     int Count() const;
     TTreeNode* Item(int index) const;
@@ -31,15 +33,14 @@ public:
 private:
     friend class TTreeView;
     friend class TreeNodeItem;
-    TTreeNode(TTreeView* tree, const std::string* text, void* data, int imageIndex,
-              int selectedIndex)
+    TTreeNode(TTreeView* tree, const BookText* text, void* data, int imageIndex, int selectedIndex)
         : tree_(tree), text_(text), data_(data), imageIndex_(imageIndex),
           selectedIndex_(selectedIndex) {}
     ~TTreeNode() = default;
     void UpdateIcon();
 
     TTreeView* tree_;
-    const std::string* text_; // Windows-1251, converted only when the widget asks for it
+    const BookText* text_; // Windows-1251, converted only when the widget asks for it
     void* data_;
     int imageIndex_;
     int selectedIndex_;

@@ -11,7 +11,7 @@
 class TreeNodeItem final : public QTreeWidgetItem, public TTreeNode {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
-    TreeNodeItem(TTreeView* tree, const std::string* text, void* data, int imageIndex,
+    TreeNodeItem(TTreeView* tree, const BookText* text, void* data, int imageIndex,
                  int selectedIndex)
         : QTreeWidgetItem(kType), TTreeNode(tree, text, data, imageIndex, selectedIndex) {}
 

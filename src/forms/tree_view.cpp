@@ -134,13 +134,13 @@ void TTreeView::Clear() {
     ownTexts_.clear();
 }
 
-TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text, void* data,
-                               int imageIndex, int selectedIndex) {
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, std::string_view text, void* data, int imageIndex,
+                               int selectedIndex) {
     return AddChild(parent, KeepText(text), data, imageIndex, selectedIndex);
 }
 
-TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string* text, void* data,
-                               int imageIndex, int selectedIndex) {
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, const BookText* text, void* data, int imageIndex,
+                               int selectedIndex) {
     auto* item = new TreeNodeItem(this, text, data, imageIndex, selectedIndex);
     quiet_ = true;
     if (parent != nullptr) {
@@ -154,7 +154,7 @@ TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string* text, void*
     return item;
 }
 
-const std::string* TTreeView::KeepText(std::string text) {
+const BookText* TTreeView::KeepText(std::string_view text) {
     return &ownTexts_.emplace_back(std::move(text));
 }
 

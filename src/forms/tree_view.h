@@ -41,11 +41,11 @@ public:
     void Clear();
     // A nullptr parent adds a top-level node. The node enters the widget with its images
     // already set, so that the widget hears of it once. The tree keeps a copy of text.
-    TTreeNode* AddChild(TTreeNode* parent, const std::string& text, void* data, int imageIndex = 0,
+    TTreeNode* AddChild(TTreeNode* parent, std::string_view text, void* data, int imageIndex = 0,
                         int selectedIndex = 0);
     // The same, but the node keeps only the pointer: *text (Windows-1251) must live until the
     // next Clear or the tree's end, and a change of it shows at the node's next repaint.
-    TTreeNode* AddChild(TTreeNode* parent, const std::string* text, void* data, int imageIndex = 0,
+    TTreeNode* AddChild(TTreeNode* parent, const BookText* text, void* data, int imageIndex = 0,
                         int selectedIndex = 0);
     // The nodes added from BeginUpdate on enter the widget together at EndUpdate, in the
     // order they were added: one insert for the widget in place of one a node. Until then
@@ -80,7 +80,7 @@ private:
     TreeWidget* Tree() const;
     static TTreeNode* NodeOf(const QTreeWidgetItem* item);
     // A text the tree owns, valid until the next Clear.
-    const std::string* KeepText(std::string text);
+    const BookText* KeepText(std::string_view text);
     // The icon of a node with these images, made once for each pair.
     QIcon IconFor(int image, int selectedImage);
     void RaiseExpanded(TTreeNode* node, bool expanded);
@@ -113,10 +113,10 @@ private:
     TImageList* stateImages_ = nullptr;
     TDragMode dragMode_ = dmManual;
     TTreeNode* selected_ = nullptr;
-    bool quiet_ = false;               // while the layer itself changes the widget
-    bool clearing_ = false;            // the nodes' texts may be gone
-    unsigned generation_ = 0;          // counts the clears
-    std::deque<std::string> ownTexts_; // the texts given by value or edited in the widget
+    bool quiet_ = false;            // while the layer itself changes the widget
+    bool clearing_ = false;         // the nodes' texts may be gone
+    unsigned generation_ = 0;       // counts the clears
+    std::deque<BookText> ownTexts_; // the texts given by value or edited in the widget
     bool updating_ = false;
     QList<QTreeWidgetItem*> pendingTop_; // top-level items held back until EndUpdate
     bool pressed_ = false;               // left button down on a node, no drag yet

@@ -1,8 +1,41 @@
 #include "quest/data_io.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
+
+namespace {
+
+// Where the first 0 byte of bytes is; bytes.size() when none is. Most blocks are short (a
+// date, an empty note): those are looked through here, a word at a time, which costs less
+// than memchr's call.
+std::size_t FirstZero(std::string_view bytes) {
+    static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k on");
+    const std::size_t size = bytes.size();
+    if (size > 64) {
+        const void* zero = std::memchr(bytes.data(), 0, size);
+        return zero == nullptr
+                   ? size
+                   : static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data());
+    }
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, 8);
+        // The high bit of the first 0 byte is the lowest bit set; bits above it may be wrong.
+        const std::uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+        if (zeros != 0) {
+            return at + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+        }
+    }
+    while (at < size && bytes[at] != '\0') {
+        ++at;
+    }
+    return at;
+}
+
+} // namespace
 
 std::uint32_t DataReader::FailShortValue() {
     ranOut_ = ranOut_ || (!failed_ && bytesToCome_ >= 4 - (bytes_.size() - pos_));
@@ -10,7 +43,7 @@ std::uint32_t DataReader::FailShortValue() {
     return 0;
 }
 
-std::string DataReader::ReadTextBlock() {
+std::string_view DataReader::ReadTextBlock() {
     const std::uint32_t length = ReadUInt32();
     if (failed_ || length == 0 || bytes_.size() - pos_ < length) {
         ranOut_ =
@@ -19,8 +52,8 @@ std::string DataReader::ReadTextBlock() {
         return {};
     }
     const std::string_view block = bytes_.substr(pos_, length);
-    const std::size_t nul = block.find('\0');
-    if (nul == std::string_view::npos) {
+    const std::size_t nul = FirstZero(block);
+    if (nul == block.size()) {
         failed_ = true;
         return {};
     }
@@ -28,7 +61,7 @@ std::string DataReader::ReadTextBlock() {
     if (nul != length - 1) {
         ++inexactFields_;
     }
-    return std::string(block.substr(0, nul));
+    return block.substr(0, nul);
 }
 
 DataWriter::DataWriter(Output output)

@@ -45,7 +45,8 @@ public:
     // A text block: a 32-bit length L counting a terminating 0 byte, then L bytes. The text
     // is the bytes before the first 0. A length of 0, a block past the end, or a block
     // without a 0 byte fails.
-    std::string ReadTextBlock();
+    // The text stays valid as long as the bytes given to the reader.
+    std::string_view ReadTextBlock();
 
     bool Failed() const { return failed_; }
     // Whether the failed read would have fitted in the bytes that are to come.

@@ -70,7 +70,7 @@ private:
         if (!rec->Seen) {
             entries_.push_back(rec);
             // The whole text, for the comparison with the journal's some entries on.
-            const std::string& text = rec->Text;
+            const BookText& text = rec->Text;
             for (std::size_t at = 0; at < text.size(); at += 64) {
                 __builtin_prefetch(text.data() + at);
             }
@@ -156,7 +156,7 @@ void GQuestLst::ReadJournal(std::string name) {
             return;
         }
         // The text is clean already; the constructor cleans only the date.
-        auto rec = std::make_unique<GQuestRec>(date, std::string(), qkFreeEntry);
+        auto rec = std::make_unique<GQuestRec>(date, std::string_view(), qkFreeEntry);
         rec->Text.assign(text);
         rec->Seen = true;
         entryByText.Add(rec.get(), hash);

@@ -1,5 +1,7 @@
 #include "quest/quest_rec.h"
 
+#include "core/pooling.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,24 +16,12 @@ namespace {
 constexpr std::string_view kDateOpen = "<FONT COLOR=\"9F0000\">";
 constexpr std::string_view kDateClose = "</FONT><BR>";
 
-void EraseFirst(std::string& s, std::string_view marker) {
+void EraseFirst(BookText& s, std::string_view marker) {
     const std::size_t at = s.find(marker);
-    if (at != std::string::npos) {
+    if (at != BookText::npos) {
         s.erase(at, marker.size());
     }
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
 
 // The blocks records come from: each block is aligned to its size, so that a record's block
 // is found from its address. A block that holds no record any more goes back to the heap.
@@ -125,8 +115,8 @@ void GQuestRec::operator delete(void* record, std::size_t size) noexcept {
     pool.Give(record);
 }
 
-GQuestRec::GQuestRec(std::string date, std::string text, RecordKind kind)
-    : Text(std::move(text)), Date(std::move(date)), Kind(kind) {
+GQuestRec::GQuestRec(std::string_view date, std::string_view text, RecordKind kind)
+    : Text(text), Date(date), Kind(kind) {
     EraseFirst(Date, kDateOpen);
     EraseFirst(Date, kDateClose);
     CleanText(Text);
@@ -182,7 +172,7 @@ std::string_view GQuestRec::CleanInto(std::string_view line, std::vector<char>& 
     return std::string_view(to, kept);
 }
 
-void GQuestRec::CleanText(std::string& text) {
+void GQuestRec::CleanText(BookText& text) {
     std::vector<char> buffer;
     const std::string_view cleaned = CleanInto(text, buffer);
     text.assign(cleaned.data(), cleaned.size());

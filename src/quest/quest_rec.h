@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/book_text.h"
 #include "quest/record_kind.h"
 
 #include <cstddef>
@@ -15,9 +16,9 @@ class DataWriter;
 // One record of the quest book: a journal entry, a group, a quest, or the chain's head.
 class GQuestRec {
 public:
-    std::string Text; // the entry's text, or the group's or quest's name
-    std::string Date; // the entry's date line; empty for the head, groups and quests
-    std::string Note; // the user's comment
+    BookText Text; // the entry's text, or the group's or quest's name
+    BookText Date; // the entry's date line; empty for the head, groups and quests
+    BookText Note; // the user's comment
     RecordKind Kind = qkHead;
     bool Done = false;    // a completed quest
     bool Seen = false;    // the journal reader's mark
@@ -30,7 +31,7 @@ public:
 
     // The text constructor: removes the date markup from date and the bytes '@', '#' and
     // DEL from text. The record stands in no chain.
-    GQuestRec(std::string date, std::string text, RecordKind kind);
+    GQuestRec(std::string_view date, std::string_view text, RecordKind kind);
 
     // The data-file constructor: reads one record at the reader's position. When the record
     // cannot be read whole the reader reports it (DataReader::Failed) and the record is
@@ -38,7 +39,7 @@ public:
     explicit GQuestRec(DataReader& file);
 
     // The text constructor's cleaning of a text: every '@', '#' and DEL removed.
-    static void CleanText(std::string& text);
+    static void CleanText(BookText& text);
     // The same cleaning of line, copied into buffer, where it stays valid until the next
     // call with that buffer; the line's own bytes may be gone by then.
     static std::string_view CleanInto(std::string_view line, std::vector<char>& buffer);

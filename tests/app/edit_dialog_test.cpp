@@ -159,8 +159,8 @@ TEST_P(DialogModes, showTheRecordAndTakeBackWhatTheModeAllows) {
     }
     EXPECT_EQ(rec, &edited);
     const bool changesName = save && !c.nameReadOnly;
-    EXPECT_EQ(edited.Text, changesName ? Cp1251("Имя @Лес#") : original.Text);
-    EXPECT_EQ(edited.Note, save ? Cp1251("Заметка\r\nвторая строка") : original.Note);
+    EXPECT_EQ(edited.Text, changesName ? Cp1251("Имя @Лес#") : std::string(original.Text));
+    EXPECT_EQ(edited.Note, save ? Cp1251("Заметка\r\nвторая строка") : std::string(original.Note));
     EXPECT_EQ(edited.Date, original.Date);
     EXPECT_EQ(edited.Kind, original.Kind);
 }

@@ -21,8 +21,8 @@ struct StoredRecord {
 inline std::vector<StoredRecord> StoredRecords(const GQuestRec* first) {
     std::vector<StoredRecord> out;
     for (const GQuestRec* r = first; r != nullptr; r = r->Next) {
-        out.push_back(
-            {r->Text, r->Date, r->Note, r->Kind, r->Done, r->Seen, r->Expanded, r->Id, r->OwnerId});
+        out.push_back({std::string(r->Text), std::string(r->Date), std::string(r->Note), r->Kind,
+                       r->Done, r->Seen, r->Expanded, r->Id, r->OwnerId});
     }
     return out;
 }

@@ -57,7 +57,7 @@ TEST_F(ListBoxTest, userChangesSelectionByMouseAndKeyboardRaisesClick) {
 }
 
 TEST_F(ListBoxTest, rowsShowTheirWindows1251TextsConverted) {
-    const std::string quest = "\xCA\xE2\xE5\xF1\xF2";
+    const BookText quest = "\xCA\xE2\xE5\xF1\xF2";
     list->AddItem(&quest, &records[0]);
     list->AddItem(std::string("\xC4\xE5\xED\xFC ") + std::to_string(2), &records[1]);
     EXPECT_EQ(Shown(1), QString("item 1"));
@@ -74,15 +74,15 @@ TEST_F(ListBoxTest, rowsShowTheirWindows1251TextsConverted) {
 }
 
 TEST_F(ListBoxTest, fillInOneUpdateThenSelectingByIndexShowsTheRow) {
-    std::vector<std::string> texts;
+    std::vector<BookText> texts;
     for (int i = 0; i < 20000; ++i) {
-        texts.push_back("row " + std::to_string(i));
+        texts.emplace_back("row " + std::to_string(i));
     }
     list->SetItemIndex(1);
     list->BeginUpdate();
     list->Clear();
     EXPECT_EQ(list->Count(), 0);
-    for (std::string& text : texts) {
+    for (BookText& text : texts) {
         list->AddItem(&text, &text);
     }
     list->EndUpdate();

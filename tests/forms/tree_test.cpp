@@ -431,7 +431,7 @@ TEST_F(TreeFixture, nodesAddedInUpdateEnterWidgetInOneInsertInTheirOrder) {
 }
 
 TEST_F(TreeFixture, nodeGivenAPointerShowsItsStringAsItIsNow) {
-    std::string text = "\xCA\xE2\xE5\xF1\xF2"; // Windows-1251
+    BookText text = "\xCA\xE2\xE5\xF1\xF2"; // Windows-1251
     TTreeNode* node = tree->AddChild(nullptr, &text, nullptr);
     const QAbstractItemModel* model = Widget()->model();
     const QModelIndex index = model->index(0, 0);
@@ -457,7 +457,7 @@ TEST_F(TreeFixture, nodeGivenATemporaryKeepsItsOwnCopy) {
 }
 
 TEST_F(TreeFixture, editedCaptionBecomesTheNodesOwnText) {
-    std::string text = "record";
+    BookText text = "record";
     TTreeNode* node = tree->AddChild(nullptr, &text, nullptr);
     QAbstractItemModel* model = Widget()->model();
     const QModelIndex index = model->index(0, 0);

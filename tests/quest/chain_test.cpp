@@ -24,7 +24,7 @@ std::vector<std::string> Chain(const GQuestLst& book) {
     for (const GQuestRec* r = book.First; r != nullptr; prev = r, r = r->Next) {
         EXPECT_EQ(r->Prev, prev) << "links disagree at " << r->Text;
         if (r != book.First) {
-            texts.push_back(r->Text);
+            texts.emplace_back(r->Text);
         }
     }
     return texts;

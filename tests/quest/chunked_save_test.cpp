@@ -37,8 +37,9 @@ std::string U32(std::uint32_t v) {
 std::string PlainBytes(const GQuestLst& book) {
     std::string out;
     for (const GQuestRec* r = book.First; r != nullptr; r = r->Next) {
-        for (const std::string* text : {&r->Text, &r->Date, &r->Note}) {
-            out += U32(static_cast<std::uint32_t>(text->size() + 1)) + *text + '\0';
+        for (const BookText* text : {&r->Text, &r->Date, &r->Note}) {
+            out += U32(static_cast<std::uint32_t>(text->size() + 1));
+            out.append(*text).push_back('\0');
         }
         out += U32(static_cast<std::uint32_t>(static_cast<std::int32_t>(r->Kind))) +
                U32(r->Done ? 1 : 0) + U32(r->Seen ? 1 : 0) + U32(r->Id) + U32(r->OwnerId) +

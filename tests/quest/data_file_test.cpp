@@ -119,7 +119,7 @@ TEST_F(DataFile, storedKindsAreReadByTheirLowByte) {
     ASSERT_TRUE(book.LoadData(dat));
     std::vector<std::string> texts;
     for (const GQuestRec* r = book.First->Next; r != nullptr; r = r->Next) {
-        texts.push_back(r->Text);
+        texts.emplace_back(r->Text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"G", "E"}));
     EXPECT_EQ(book.First->Next->Kind, qkGroup);
@@ -135,7 +135,7 @@ TEST_F(DataFile, recordsOutOfKindOrderAreBroughtIntoOrder) {
     book.LoadData(dat);
     std::vector<std::string> texts;
     for (const GQuestRec* r = book.First->Next; r != nullptr; r = r->Next) {
-        texts.push_back(r->Text);
+        texts.emplace_back(r->Text);
         EXPECT_EQ(r->Prev->Next, r);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"G1", "G2", "Q1", "Q2", "E1", "E2"}));

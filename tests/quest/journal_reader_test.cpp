@@ -25,7 +25,7 @@ std::vector<Entry> Entries(const GQuestLst& book) {
     std::vector<Entry> out;
     for (const GQuestRec* r = book.First->Next; r != nullptr; r = r->Next) {
         if (r->Kind == qkFreeEntry || r->Kind == qkFiledEntry) {
-            out.push_back({r->Date, r->Text, r->Kind});
+            out.push_back({std::string(r->Date), std::string(r->Text), r->Kind});
         }
     }
     return out;

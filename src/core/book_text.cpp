@@ -1,0 +1,64 @@
+#include "core/book_text.h"
+
+#include "core/pooling.h"
+
+#include <cstdint>
+#include <new>
+
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+// Longer texts come from the heap: few texts are this long, and a block keeps room for many.
+constexpr std::size_t kLongest = std::size_t{2} << 10;
+
+// At the start of its block, which is aligned to its size, so that a text's block is found
+// from its address; the texts follow, one after another.
+struct Block {
+    std::size_t live = 0; // the texts in the block not yet given back
+    std::size_t used = sizeof(Block);
+};
+
+// The block texts are taken from; the others go back to the heap with their last text.
+thread_local constinit Block* open = nullptr;
+
+Block* BlockOf(void* bytes) {
+    return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(bytes) &
+                                    ~std::uintptr_t{kBlockBytes - 1});
+}
+
+void Free(Block* block) {
+    block->~Block();
+    ::operator delete (block, std::align_val_t{kBlockBytes});
+}
+
+} // namespace
+
+void* text_pool::Take(std::size_t bytes) {
+    if (!kPooled || bytes > kLongest) {
+        return ::operator new(bytes);
+    }
+    if (open == nullptr || kBlockBytes - open->used < bytes) {
+        // A full block stays until its last text goes; an empty one is never full.
+        open = new (::operator new (kBlockBytes, std::align_val_t{kBlockBytes})) Block;
+    }
+    void* taken = reinterpret_cast<char*>(open) + open->used;
+    open->used += bytes;
+    ++open->live;
+    return taken;
+}
+
+void text_pool::Give(void* bytes, std::size_t size) noexcept {
+    if (!kPooled || size > kLongest) {
+        ::operator delete(bytes);
+        return;
+    }
+    Block* block = BlockOf(bytes);
+    if (--block->live > 0) {
+        return;
+    }
+    if (block == open) {
+        block->used = sizeof(Block); // empty again: filled anew from its start
+    } else {
+        Free(block);
+    }
+}

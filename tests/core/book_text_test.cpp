@@ -1,0 +1,65 @@
+#include "core/book_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <malloc.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Pattern(std::size_t index, std::size_t size) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        text[i] = static_cast<char>('A' + (index * 7 + i) % 26);
+    }
+    return text;
+}
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+// Texts share blocks: made, grown and freed in any order, short and long (past what a block
+// takes), each keeps its own bytes.
+TEST(BookText, textsMadeGrownAndFreedInAnyOrderKeepTheirBytes) {
+    std::mt19937 random(1251);
+    std::vector<std::pair<std::size_t, BookText>> live;
+    std::size_t made = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 4000; ++i, ++made) {
+            const std::size_t size = 16 + random() % (i % 50 == 0 ? 5000 : 300);
+            live.emplace_back(made, BookText(Pattern(made, size)));
+        }
+        std::shuffle(live.begin(), live.end(), random);
+        live.resize(live.size() / 2);
+        for (std::size_t i = 0; i < live.size(); i += 3) {
+            auto& [index, text] = live[i];
+            text.append(Pattern(index, text.size() + 40).substr(text.size()));
+        }
+        for (const auto& [index, text] : live) {
+            ASSERT_EQ(text, Pattern(index, text.size()));
+        }
+    }
+}
+
+// A block goes back to the heap with its last text: a book's worth of texts, once gone,
+// leaves at most the block still being filled.
+TEST(BookText, freedTextsGiveTheirMemoryBack) {
+    const std::size_t before = HeapInUse();
+    {
+        std::vector<BookText> texts;
+        texts.reserve(100000);
+        for (std::size_t i = 0; i < 100000; ++i) {
+            texts.emplace_back(Pattern(i, 100));
+        }
+        EXPECT_GT(HeapInUse(), before + 10'000'000);
+        std::shuffle(texts.begin(), texts.end(), std::mt19937(1251));
+    }
+    EXPECT_LT(HeapInUse(), before + (std::size_t{1} << 20));
+}
