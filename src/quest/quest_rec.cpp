@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::string_view kDateOpen = "<FONT COLOR=\"9F0000\">";
@@ -131,11 +135,31 @@ std::uint64_t PlacesOf(std::uint64_t word, unsigned char c) {
     return ~(((x & kLows) + kLows) | x | kLows);
 }
 
+// Places the word's bytes at to + kept, the marks left out; kept grows by the bytes placed.
+// The bytes after each mark are moved down over it, without a test of each byte; eight bytes
+// are stored whatever is kept, so to needs room for them.
+inline void PlaceWord(std::uint64_t word, char* to, std::size_t& kept) {
+    std::memcpy(to + kept, &word, 8);
+    std::uint64_t marks = PlacesOf(word, '@') | PlacesOf(word, '#') | PlacesOf(word, 0x7F);
+    unsigned done = 0; // the word's bytes placed or dropped
+    while (marks != 0) {
+        const auto mark = static_cast<unsigned>(std::countr_zero(marks)) / 8;
+        marks &= marks - 1;
+        kept += mark - done;
+        done = mark + 1;
+        if (done < 8) {
+            const std::uint64_t rest = word >> (8 * done);
+            std::memcpy(to + kept, &rest, 8);
+        }
+    }
+    kept += 8 - done;
+}
+
 } // namespace
 
-// Nearly every journal text holds topic marks, so the bytes go eight at a time whatever they
-// are; in a word with marks, the bytes after each mark are moved down over it, without a test
-// of each byte.
+// Nearly every journal text holds topic marks, but most of its bytes lie between them: the
+// bytes go sixteen at a time where the processor compares that many at once, and a piece
+// without marks is copied whole; the others go eight at a time, whatever they are.
 std::string_view GQuestRec::CleanInto(std::string_view line, std::vector<char>& buffer) {
     static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k on");
     const std::size_t size = line.size();
@@ -146,23 +170,32 @@ std::string_view GQuestRec::CleanInto(std::string_view line, std::vector<char>& 
     char* to = buffer.data();
     std::size_t in = 0;
     std::size_t kept = 0;
+#if defined(__SSE2__)
+    const __m128i at = _mm_set1_epi8('@');
+    const __m128i hash = _mm_set1_epi8('#');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; in + 16 <= size; in += 16) {
+        __m128i piece;
+        std::memcpy(&piece, from + in, 16);
+        const __m128i marks =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(piece, at), _mm_cmpeq_epi8(piece, hash)),
+                         _mm_cmpeq_epi8(piece, del));
+        if (_mm_movemask_epi8(marks) == 0) {
+            std::memcpy(to + kept, &piece, 16);
+            kept += 16;
+            continue;
+        }
+        std::uint64_t word = 0;
+        std::memcpy(&word, from + in, 8);
+        PlaceWord(word, to, kept);
+        std::memcpy(&word, from + in + 8, 8);
+        PlaceWord(word, to, kept);
+    }
+#endif
     for (; in + 8 <= size; in += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, from + in, 8);
-        std::memcpy(to + kept, &word, 8);
-        std::uint64_t marks = PlacesOf(word, '@') | PlacesOf(word, '#') | PlacesOf(word, 0x7F);
-        unsigned done = 0; // the word's bytes placed or dropped
-        while (marks != 0) {
-            const auto mark = static_cast<unsigned>(std::countr_zero(marks)) / 8;
-            marks &= marks - 1;
-            kept += mark - done;
-            done = mark + 1;
-            if (done < 8) {
-                const std::uint64_t rest = word >> (8 * done);
-                std::memcpy(to + kept, &rest, 8);
-            }
-        }
-        kept += 8 - done;
+        PlaceWord(word, to, kept);
     }
     for (; in < size; ++in) {
         const char c = from[in];
@@ -173,6 +206,9 @@ std::string_view GQuestRec::CleanInto(std::string_view line, std::vector<char>& 
 }
 
 void GQuestRec::CleanText(BookText& text) {
+    if (text.empty()) {
+        return; // a journal entry is made with its text cleaned already, and set after
+    }
     std::vector<char> buffer;
     const std::string_view cleaned = CleanInto(text, buffer);
     text.assign(cleaned.data(), cleaned.size());

@@ -414,7 +414,7 @@ TEST_F(Journal, marksAtEveryPlaceOfATextAreRemovedAndNothingElse) {
     std::vector<std::pair<std::string, std::string>> journalEntries;
     std::vector<Entry> expected;
     for (const std::string mark : {"@", "#", "\x7F", "@#", "#\x7F@", "@@@@@@@@@"}) {
-        for (std::size_t at = 0; at <= 17; ++at) {
+        for (std::size_t at = 0; at <= 33; ++at) {
             for (const std::string after : {"",
                                             "\xC0"
                                             "bc",
