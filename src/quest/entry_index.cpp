@@ -38,29 +38,35 @@ std::size_t EntryIndex::HashOf(std::string_view text) {
     return static_cast<std::size_t>(h);
 }
 
-EntryIndex::EntryIndex(std::size_t expected) : slots_(std::bit_ceil(2 * expected + 16)) {}
+EntryIndex::EntryIndex(std::size_t expected) : slots_(std::bit_ceil(2 * expected + 16)) {
+    entries_.reserve(expected);
+}
 
 std::size_t EntryIndex::SlotOf(std::string_view text, std::size_t hash) const {
     const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = TagOf(hash);
     std::size_t i = hash & mask;
-    while (slots_[i].rec != nullptr &&
-           (slots_[i].hash != hash || std::string_view(slots_[i].rec->Text) != text)) {
+    while (
+        slots_[i].entry != 0 &&
+        (slots_[i].tag != tag || std::string_view(entries_[slots_[i].entry - 1]->Text) != text)) {
         i = (i + 1) & mask;
     }
     return i;
 }
 
 GQuestRec* EntryIndex::Find(std::string_view text, std::size_t hash) const {
-    return slots_[SlotOf(text, hash)].rec;
+    const Slot& slot = slots_[SlotOf(text, hash)];
+    return slot.entry != 0 ? entries_[slot.entry - 1] : nullptr;
 }
 
 GQuestRec* EntryIndex::Add(GQuestRec* rec, std::size_t hash) {
     Slot& slot = slots_[SlotOf(rec->Text, hash)];
-    if (slot.rec != nullptr) {
-        return slot.rec;
+    if (slot.entry != 0) {
+        return entries_[slot.entry - 1];
     }
-    slot = {hash, rec};
-    if (++count_ * 2 > slots_.size()) {
+    entries_.push_back(rec);
+    slot = {TagOf(hash), static_cast<std::uint32_t>(entries_.size())};
+    if (entries_.size() * 2 > slots_.size()) {
         Grow();
     }
     return rec;
@@ -71,16 +77,16 @@ void EntryIndex::FetchSlot(std::size_t hash) const {
 }
 
 void EntryIndex::Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
+    // The slots keep only part of each hash: the entries are hashed again, in the order they
+    // came, which is rare, as the table is made for the journal's size.
+    std::vector<Slot>(slots_.size() * 2).swap(slots_);
     const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.rec != nullptr) {
-            std::size_t i = slot.hash & mask;
-            while (slots_[i].rec != nullptr) {
-                i = (i + 1) & mask;
-            }
-            slots_[i] = slot;
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+        const std::size_t hash = HashOf(entries_[k]->Text);
+        std::size_t i = hash & mask;
+        while (slots_[i].entry != 0) {
+            i = (i + 1) & mask;
         }
+        slots_[i] = {TagOf(hash), static_cast<std::uint32_t>(k + 1)};
     }
 }
