@@ -5,34 +5,45 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Where the first 0 byte of bytes is; bytes.size() when none is. Most blocks are short (a
-// date, an empty note): those are looked through here, a word at a time, which costs less
-// than memchr's call.
-std::size_t FirstZero(std::string_view bytes) {
+// Where the first 0 byte of the length bytes at block is; length when none is. The bytes from
+// block to end may all be read. They go sixteen at a time where the processor compares that
+// many at once, which costs less than memchr's call for a record's short blocks, then a word
+// at a time.
+std::size_t FirstZero(const char* block, std::size_t length, const char* end) {
     static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k on");
-    const std::size_t size = bytes.size();
-    if (size > 64) {
-        const void* zero = std::memchr(bytes.data(), 0, size);
-        return zero == nullptr
-                   ? size
-                   : static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data());
-    }
     std::size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; at < length && end - (block + at) >= 16; at += 16) {
+        __m128i piece;
+        std::memcpy(&piece, block + at, 16);
+        const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, zero)));
+        if (zeros != 0) {
+            return std::min(length, at + static_cast<std::size_t>(std::countr_zero(zeros)));
+        }
+    }
+#else
+    (void)end;
+#endif
+    for (; at + 8 <= length; at += 8) {
         std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + at, 8);
+        std::memcpy(&word, block + at, 8);
         // The high bit of the first 0 byte is the lowest bit set; bits above it may be wrong.
         const std::uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
         if (zeros != 0) {
             return at + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
         }
     }
-    while (at < size && bytes[at] != '\0') {
+    while (at < length && block[at] != '\0') {
         ++at;
     }
-    return at;
+    return std::min(at, length);
 }
 
 } // namespace
@@ -52,7 +63,7 @@ std::string_view DataReader::ReadTextBlock() {
         return {};
     }
     const std::string_view block = bytes_.substr(pos_, length);
-    const std::size_t nul = FirstZero(block);
+    const std::size_t nul = FirstZero(block.data(), length, bytes_.data() + bytes_.size());
     if (nul == block.size()) {
         failed_ = true;
         return {};
