@@ -377,7 +377,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   "ab", false},
                     TextBlockCase{"onlyAZero", U32(1) + std::string(1, '\0'), "", false},
                     TextBlockCase{"zeroFirstOfMany", U32(4) + std::string("\0xyz", 4), "", false},
-                    TextBlockCase{"noZero", U32(2) + std::string("ab"), "", true}),
+                    TextBlockCase{"noZero", U32(2) + std::string("ab"), "", true},
+                    // Long blocks, looked through many bytes at a time, and the bytes after
+                    // them, which hold zeros, are no part of them.
+                    TextBlockCase{"longEndsWithItsZero", U32(40) + std::string(39, 'x') + '\0',
+                                  std::string(39, 'x'), false},
+                    TextBlockCase{"longZeroPastAPieceOfSixteen",
+                                  U32(40) + std::string(17, 'x') + '\0' + std::string(22, 'y'),
+                                  std::string(17, 'x'), false},
+                    TextBlockCase{"longNoZero", U32(40) + std::string(40, 'x'), "", true}),
     [](const testing::TestParamInfo<TextBlockCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DataFile, folderCountsAsDamaged) {
