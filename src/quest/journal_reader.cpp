@@ -8,6 +8,7 @@
 #include "quest/quest_lst.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -116,21 +117,29 @@ void GQuestLst::ReadJournal(std::string name) {
     EntryIndex entryByText(ExpectedEntries(name));
     std::vector<std::unique_ptr<GQuestRec>> fresh; // new entries, in the journal's order
     std::size_t front = 0;
-    std::string date; // kept, as the piece it came in may be gone when the entry is taken
-    std::vector<char> cleaned;
-    std::string_view text; // in cleaned
-    std::size_t hash = 0;  // of text
-    // The text line is cleaned and hashed as soon as it comes, and its slot asked for, so
-    // that the slot is on its way over the two lines before the entry is taken.
+    // An entry as the journal gives it. Its text line is cleaned and hashed as soon as it
+    // comes, and its slot asked for; the entry is taken only once the next one has been read
+    // as well, or the journal has ended, so that the slot has long arrived by then.
+    struct ReadEntry {
+        std::string date; // kept, as the piece it came in may be gone when the entry is taken
+        std::vector<char> cleaned;
+        std::string_view text; // in cleaned
+        std::size_t hash = 0;  // of text
+    };
+    std::array<ReadEntry, 2> readEntries;
+    ReadEntry* reading = &readEntries[0];
+    ReadEntry* waiting = nullptr; // read whole and to be taken, the next time one is
     const auto prepare = [&](std::string_view textLine) {
         // Cleaned as the text constructor would; a record is made only for a new text.
-        text = GQuestRec::CleanInto(textLine, cleaned);
-        if (!text.empty()) {
-            hash = EntryIndex::HashOf(text);
-            entryByText.FetchSlot(hash);
+        reading->text = GQuestRec::CleanInto(textLine, reading->cleaned);
+        if (!reading->text.empty()) {
+            reading->hash = EntryIndex::HashOf(reading->text);
+            entryByText.FetchSlot(reading->hash);
         }
     };
-    const auto take = [&] {
+    const auto take = [&](const ReadEntry& entry) {
+        const std::string_view text = entry.text;
+        const std::size_t hash = entry.hash;
         if (text.empty()) {
             return; // nothing but markup: no entry to take
         }
@@ -156,23 +165,31 @@ void GQuestLst::ReadJournal(std::string name) {
             return;
         }
         // The text is clean already; the constructor cleans only the date.
-        auto rec = std::make_unique<GQuestRec>(date, std::string_view(), qkFreeEntry);
+        auto rec = std::make_unique<GQuestRec>(entry.date, std::string_view(), qkFreeEntry);
         rec->Text.assign(text);
         rec->Seen = true;
         entryByText.Add(rec.get(), hash);
         fresh.push_back(std::move(rec));
+    };
+    // The entry just read may be taken: the one before it is, and it waits in its turn.
+    const auto readWhole = [&] {
+        if (waiting != nullptr) {
+            take(*waiting);
+        }
+        waiting = reading;
+        reading = reading == &readEntries[0] ? &readEntries[1] : &readEntries[0];
     };
     enum class Next { Date, Text, PassedOver, OneMore } next = Next::Date;
     try {
         ReadLines(name, [&](std::string_view line) {
             switch (next) {
             case Next::OneMore:
-                take();
+                readWhole();
                 next = Next::Date;
                 [[fallthrough]]; // the line that let the entry be taken may be a date
             case Next::Date:
                 if (const std::string_view trimmed = Trim(line); !trimmed.empty()) {
-                    date.assign(trimmed);
+                    reading->date.assign(trimmed);
                     next = Next::Text;
                 }
                 break;
@@ -187,6 +204,9 @@ void GQuestLst::ReadJournal(std::string name) {
                 break;
             }
         });
+        if (waiting != nullptr) {
+            take(*waiting);
+        }
     } catch (...) {
         for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
             rec->Seen = !IsEntry(rec);
