@@ -129,78 +129,77 @@ GQuestRec::GQuestRec(std::string_view date, std::string_view text, RecordKind ki
 namespace {
 
 // The places of c in word: the high bit of every byte that is c, and of no other.
-std::uint64_t PlacesOf(std::uint64_t word, unsigned char c) {
+[[maybe_unused]] std::uint64_t PlacesOf(std::uint64_t word, unsigned char c) {
     constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
     const std::uint64_t x = word ^ (0x0101010101010101u * c);
     return ~(((x & kLows) + kLows) | x | kLows);
 }
 
-// Places the word's bytes at to + kept, the marks left out; kept grows by the bytes placed.
-// The bytes after each mark are moved down over it, without a test of each byte; eight bytes
-// are stored whatever is kept, so to needs room for them.
-inline void PlaceWord(std::uint64_t word, char* to, std::size_t& kept) {
-    std::memcpy(to + kept, &word, 8);
-    std::uint64_t marks = PlacesOf(word, '@') | PlacesOf(word, '#') | PlacesOf(word, 0x7F);
-    unsigned done = 0; // the word's bytes placed or dropped
-    while (marks != 0) {
-        const auto mark = static_cast<unsigned>(std::countr_zero(marks)) / 8;
-        marks &= marks - 1;
-        kept += mark - done;
-        done = mark + 1;
-        if (done < 8) {
-            const std::uint64_t rest = word >> (8 * done);
-            std::memcpy(to + kept, &rest, 8);
-        }
+// Bit k set where byte k of the sixteen at bytes is a mark: '@', '#' or DEL.
+inline unsigned MarksIn16(const char* bytes) {
+#if defined(__SSE2__)
+    __m128i piece;
+    std::memcpy(&piece, bytes, 16);
+    const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(piece, _mm_set1_epi8('@')),
+                                                    _mm_cmpeq_epi8(piece, _mm_set1_epi8('#'))),
+                                       _mm_cmpeq_epi8(piece, _mm_set1_epi8(0x7F)));
+    return static_cast<unsigned>(_mm_movemask_epi8(marks));
+#else
+    unsigned mask = 0;
+    for (int half = 0; half < 2; ++half) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + 8 * half, 8);
+        const std::uint64_t marks =
+            (PlacesOf(word, '@') | PlacesOf(word, '#') | PlacesOf(word, 0x7F)) >> 7;
+        // Each byte's low bit gathered into the top byte, byte k's as bit k.
+        mask |= static_cast<unsigned>((marks * 0x0102040810204080u) >> 56) << (8 * half);
     }
-    kept += 8 - done;
+    return mask;
+#endif
 }
 
 } // namespace
 
-// Nearly every journal text holds topic marks, but most of its bytes lie between them: the
-// bytes go sixteen at a time where the processor compares that many at once, and a piece
-// without marks is copied whole; the others go eight at a time, whatever they are.
+// Nearly every journal text holds topic marks, a few to a sentence: the marks are found
+// sixteen bytes at a time, and the runs of bytes between them are copied sixteen at a time,
+// with no test of each byte. A run's last copy may store bytes past its end, which the next
+// run overwrites; the buffer has room for them.
 std::string_view GQuestRec::CleanInto(std::string_view line, std::vector<char>& buffer) {
     static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k on");
     const std::size_t size = line.size();
-    if (buffer.size() < size + 8) {
-        buffer.resize(size + 8); // room for a whole word's copy at the end; grows only
+    if (buffer.size() < size + 16) {
+        buffer.resize(size + 16); // grows only
     }
     const char* from = line.data();
     char* to = buffer.data();
-    std::size_t in = 0;
-    std::size_t kept = 0;
-#if defined(__SSE2__)
-    const __m128i at = _mm_set1_epi8('@');
-    const __m128i hash = _mm_set1_epi8('#');
-    const __m128i del = _mm_set1_epi8(0x7F);
-    for (; in + 16 <= size; in += 16) {
-        __m128i piece;
-        std::memcpy(&piece, from + in, 16);
-        const __m128i marks =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(piece, at), _mm_cmpeq_epi8(piece, hash)),
-                         _mm_cmpeq_epi8(piece, del));
-        if (_mm_movemask_epi8(marks) == 0) {
-            std::memcpy(to + kept, &piece, 16);
-            kept += 16;
-            continue;
+    std::size_t kept = 0;   // the bytes placed in the buffer
+    std::size_t placed = 0; // the line's bytes before this are placed or dropped
+    // Places the line's bytes from placed up to end, which is a mark or the line's end.
+    const auto placeUpTo = [&](std::size_t end) {
+        std::size_t at = placed;
+        for (; at < end && at + 16 <= size; at += 16) {
+            std::memcpy(to + kept + (at - placed), from + at, 16);
         }
-        std::uint64_t word = 0;
-        std::memcpy(&word, from + in, 8);
-        PlaceWord(word, to, kept);
-        std::memcpy(&word, from + in + 8, 8);
-        PlaceWord(word, to, kept);
-    }
-#endif
-    for (; in + 8 <= size; in += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, from + in, 8);
-        PlaceWord(word, to, kept);
+        for (; at < end; ++at) {
+            to[kept + (at - placed)] = from[at];
+        }
+        kept += end - placed;
+        placed = end + 1;
+    };
+    std::size_t in = 0;
+    for (; in + 16 <= size; in += 16) {
+        for (unsigned marks = MarksIn16(from + in); marks != 0; marks &= marks - 1) {
+            placeUpTo(in + static_cast<std::size_t>(std::countr_zero(marks)));
+        }
     }
     for (; in < size; ++in) {
         const char c = from[in];
-        to[kept] = c;
-        kept += (c != '@') & (c != '#') & (c != '\x7F');
+        if (c == '@' || c == '#' || c == '\x7F') {
+            placeUpTo(in);
+        }
+    }
+    if (placed < size) {
+        placeUpTo(size);
     }
     return std::string_view(to, kept);
 }
