@@ -3,6 +3,7 @@
 #include "core/exceptions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -87,6 +92,31 @@ std::size_t NextOf(const char* data, std::size_t from, std::size_t size, char c)
                             : static_cast<std::size_t>(static_cast<const char*>(found) - data);
 }
 
+// Where the next line end, CR or LF, lies at or after from, or size when there is none. Lines
+// run to a few hundred bytes: they are looked through sixteen bytes at a time for both ends
+// at once, where the processor compares that many at once, which costs less than a memchr
+// call for each.
+std::size_t NextLineEnd(const char* data, std::size_t from, std::size_t size) {
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; at + 16 <= size; at += 16) {
+        __m128i piece;
+        std::memcpy(&piece, data + at, 16);
+        const auto ends = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(piece, cr), _mm_cmpeq_epi8(piece, lf))));
+        if (ends != 0) {
+            return at + static_cast<std::size_t>(std::countr_zero(ends));
+        }
+    }
+#endif
+    while (at < size && data[at] != '\r' && data[at] != '\n') {
+        ++at;
+    }
+    return at;
+}
+
 // A file opened for reading as text, and checked once it is read.
 class OpenTextFile {
 public:
@@ -136,16 +166,8 @@ public:
             crEnded_ = false;
             pos = data[0] == '\n' ? 1 : 0;
         }
-        std::size_t nextCr = NextOf(data, pos, size, '\r');
-        std::size_t nextLf = NextOf(data, pos, size, '\n');
         while (pos < size) {
-            if (nextCr < pos) {
-                nextCr = NextOf(data, pos, size, '\r');
-            }
-            if (nextLf < pos) {
-                nextLf = NextOf(data, pos, size, '\n');
-            }
-            const std::size_t end = std::min(nextCr, nextLf);
+            const std::size_t end = NextLineEnd(data, pos, size);
             if (end == size) {
                 break;
             }
