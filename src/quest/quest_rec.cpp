@@ -1,19 +1,14 @@
 #include "quest/quest_rec.h"
 
 #include "core/pooling.h"
+#include "quest/topic_marks.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -126,82 +121,11 @@ GQuestRec::GQuestRec(std::string_view date, std::string_view text, RecordKind ki
     CleanText(Text);
 }
 
-namespace {
-
-// The places of c in word: the high bit of every byte that is c, and of no other.
-[[maybe_unused]] std::uint64_t PlacesOf(std::uint64_t word, unsigned char c) {
-    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
-    const std::uint64_t x = word ^ (0x0101010101010101u * c);
-    return ~(((x & kLows) + kLows) | x | kLows);
-}
-
-// Bit k set where byte k of the sixteen at bytes is a mark: '@', '#' or DEL.
-inline unsigned MarksIn16(const char* bytes) {
-#if defined(__SSE2__)
-    __m128i piece;
-    std::memcpy(&piece, bytes, 16);
-    const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(piece, _mm_set1_epi8('@')),
-                                                    _mm_cmpeq_epi8(piece, _mm_set1_epi8('#'))),
-                                       _mm_cmpeq_epi8(piece, _mm_set1_epi8(0x7F)));
-    return static_cast<unsigned>(_mm_movemask_epi8(marks));
-#else
-    unsigned mask = 0;
-    for (int half = 0; half < 2; ++half) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes + 8 * half, 8);
-        const std::uint64_t marks =
-            (PlacesOf(word, '@') | PlacesOf(word, '#') | PlacesOf(word, 0x7F)) >> 7;
-        // Each byte's low bit gathered into the top byte, byte k's as bit k.
-        mask |= static_cast<unsigned>((marks * 0x0102040810204080u) >> 56) << (8 * half);
-    }
-    return mask;
-#endif
-}
-
-} // namespace
-
-// Nearly every journal text holds topic marks, a few to a sentence: the marks are found
-// sixteen bytes at a time, and the runs of bytes between them are copied sixteen at a time,
-// with no test of each byte. A run's last copy may store bytes past its end, which the next
-// run overwrites; the buffer has room for them.
 std::string_view GQuestRec::CleanInto(std::string_view line, std::vector<char>& buffer) {
-    static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k on");
-    const std::size_t size = line.size();
-    if (buffer.size() < size + 16) {
-        buffer.resize(size + 16); // grows only
+    if (buffer.size() < line.size() + 16) {
+        buffer.resize(line.size() + 16); // grows only
     }
-    const char* from = line.data();
-    char* to = buffer.data();
-    std::size_t kept = 0;   // the bytes placed in the buffer
-    std::size_t placed = 0; // the line's bytes before this are placed or dropped
-    // Places the line's bytes from placed up to end, which is a mark or the line's end.
-    const auto placeUpTo = [&](std::size_t end) {
-        std::size_t at = placed;
-        for (; at < end && at + 16 <= size; at += 16) {
-            std::memcpy(to + kept + (at - placed), from + at, 16);
-        }
-        for (; at < end; ++at) {
-            to[kept + (at - placed)] = from[at];
-        }
-        kept += end - placed;
-        placed = end + 1;
-    };
-    std::size_t in = 0;
-    for (; in + 16 <= size; in += 16) {
-        for (unsigned marks = MarksIn16(from + in); marks != 0; marks &= marks - 1) {
-            placeUpTo(in + static_cast<std::size_t>(std::countr_zero(marks)));
-        }
-    }
-    for (; in < size; ++in) {
-        const char c = from[in];
-        if (c == '@' || c == '#' || c == '\x7F') {
-            placeUpTo(in);
-        }
-    }
-    if (placed < size) {
-        placeUpTo(size);
-    }
-    return std::string_view(to, kept);
+    return std::string_view(buffer.data(), DropTopicMarks(line, buffer.data()));
 }
 
 void GQuestRec::CleanText(BookText& text) {
