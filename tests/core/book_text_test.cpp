@@ -1,4 +1,5 @@
 #include "core/book_text.h"
+#include "core/pooling.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,10 @@ TEST(BookText, textsMadeGrownAndFreedInAnyOrderKeepTheirBytes) {
 // A block goes back to the heap with its last text: a book's worth of texts, once gone,
 // leaves at most the block still being filled.
 TEST(BookText, freedTextsGiveTheirMemoryBack) {
+    if (!kPooled) {
+        // AddressSanitizer's own heap serves the texts, and the C library's counts stay 0.
+        GTEST_SKIP() << "texts come from the heap under AddressSanitizer";
+    }
     const std::size_t before = HeapInUse();
     {
         std::vector<BookText> texts;
