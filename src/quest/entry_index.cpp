@@ -5,30 +5,32 @@
 #include <cstring>
 
 std::size_t EntryIndex::HashOf(std::string_view text) {
-    // Every journal text is hashed, and they run to hundreds of bytes: sixteen bytes a step
-    // in two independent lanes, then a finish that spreads every byte into the low bits the
-    // table is indexed by. Texts that collide are told apart by comparing them.
+    // Every journal text is hashed, and they run to hundreds of bytes: thirty-two bytes a
+    // step in four independent lanes, then a finish that spreads every byte into the low bits
+    // the table is indexed by. Texts that collide are told apart by comparing them.
     constexpr std::uint64_t kOdd1 = 0x9E3779B97F4A7C15u;
     constexpr std::uint64_t kOdd2 = 0xC2B2AE3D27D4EB4Fu;
     const char* data = text.data();
     const std::size_t size = text.size();
-    std::uint64_t a = kOdd1 ^ size;
-    std::uint64_t b = kOdd2;
+    std::uint64_t lanes[4] = {kOdd1 ^ size, kOdd2, kOdd1 + kOdd2, kOdd1 ^ kOdd2};
+    const auto mix = [&lanes](const char* bytes) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + 8 * k, 8);
+            lanes[k] = std::rotl((lanes[k] ^ word) * (k % 2 == 0 ? kOdd1 : kOdd2), 31 - 2 * k);
+        }
+    };
     std::size_t at = 0;
-    for (; at + 16 <= size; at += 16) {
-        std::uint64_t w0 = 0;
-        std::uint64_t w1 = 0;
-        std::memcpy(&w0, data + at, 8);
-        std::memcpy(&w1, data + at + 8, 8);
-        a = std::rotl((a ^ w0) * kOdd1, 31);
-        b = std::rotl((b ^ w1) * kOdd2, 29);
+    for (; at + 32 <= size; at += 32) {
+        mix(data + at);
     }
-    std::uint64_t tail[2] = {0, 0};
+    char tail[32] = {};
     if (at < size) {
         std::memcpy(tail, data + at, size - at);
     }
-    a = std::rotl((a ^ tail[0]) * kOdd1, 31);
-    b = std::rotl((b ^ tail[1]) * kOdd2, 29);
+    mix(tail);
+    const std::uint64_t a = lanes[0] ^ std::rotl(lanes[2], 23);
+    const std::uint64_t b = lanes[1] ^ std::rotl(lanes[3], 41);
     std::uint64_t h = a ^ std::rotl(b, 17);
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDu;
