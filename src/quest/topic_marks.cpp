@@ -159,8 +159,10 @@ std::size_t topic_marks::DropByRuns(std::string_view text, char* out) {
         }
     }
     // Past the last mark of the whole pieces: the rest of those, then the last bytes.
-    std::memcpy(out + kept, from + placed, in - placed);
-    kept += in - placed;
+    if (placed < in) {
+        std::memcpy(out + kept, from + placed, in - placed);
+        kept += in - placed;
+    }
     return kept + DropOneByOne(from + in, size - in, out + kept);
 }
 
