@@ -8,6 +8,8 @@
 #include "stopwatch.h"
 #include "sync_switch.h"
 
+#include "core/pool_blocks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -95,9 +97,10 @@ double FsyncSeconds(const std::string& path) {
     return seconds;
 }
 
-std::size_t HeapInUse() {
+// The heap in use, less the pools' blocks kept for reuse, which no book holds.
+std::size_t BookMemoryInUse() {
     const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd - pool_blocks::Spares() * pool_blocks::kBytes;
 }
 
 double PerRecordNs(double seconds, const benchmark::State& state, std::size_t records) {
@@ -204,16 +207,16 @@ void BM_SaveData(benchmark::State& state) {
 BENCHMARK(BM_SaveData)->Apply(BookSizes);
 BENCHMARK(BM_SaveData)->Apply(LargestBook);
 
-// The heap a loaded book holds, malloc's own overhead included, against the file's size.
+// The memory a loaded book holds, malloc's own overhead included, against the file's size.
 void BM_BookMemory(benchmark::State& state) {
     const auto records = static_cast<std::size_t>(state.range(0));
     const SampleDataFile& file = DataFileOf(records);
     std::size_t bookBytes = 0;
     for (auto _ : state) {
-        const std::size_t before = HeapInUse();
+        const std::size_t before = BookMemoryInUse();
         auto book = std::make_unique<GQuestLst>();
         book->LoadData(file.path);
-        bookBytes = HeapInUse() - before;
+        bookBytes = BookMemoryInUse() - before;
         if (book->RecordsLoaded() != records + 1) {
             state.SkipWithError("the sample data file did not load whole");
             break;

@@ -1,5 +1,6 @@
 #include "core/book_text.h"
 
+#include "core/pool_blocks.h"
 #include "core/pooling.h"
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+constexpr std::size_t kBlockBytes = pool_blocks::kBytes;
 // Longer texts come from the heap: few texts are this long, and a block keeps room for many.
 constexpr std::size_t kLongest = std::size_t{2} << 10;
 
@@ -18,7 +19,7 @@ struct Block {
     std::size_t used = sizeof(Block);
 };
 
-// The block texts are taken from; the others go back to the heap with their last text.
+// The block texts are taken from; the others are given back with their last text.
 thread_local constinit Block* open = nullptr;
 
 Block* BlockOf(void* bytes) {
@@ -28,7 +29,7 @@ Block* BlockOf(void* bytes) {
 
 void Free(Block* block) {
     block->~Block();
-    ::operator delete (block, std::align_val_t{kBlockBytes});
+    pool_blocks::Give(block);
 }
 
 } // namespace
@@ -39,7 +40,7 @@ void* text_pool::Take(std::size_t bytes) {
     }
     if (open == nullptr || kBlockBytes - open->used < bytes) {
         // A full block stays until its last text goes; an empty one is never full.
-        open = new (::operator new (kBlockBytes, std::align_val_t{kBlockBytes})) Block;
+        open = new (pool_blocks::Take()) Block;
     }
     void* taken = reinterpret_cast<char*>(open) + open->used;
     open->used += bytes;

@@ -8,8 +8,8 @@
 // Where the bytes of the book's texts live: blocks of many small texts, shared by every book
 // of the thread. A book's load or journal read makes hundreds of thousands of texts in a row,
 // and taking each from the heap costs more than reading its bytes; from a block, a text costs
-// a few instructions, and the texts of one load lie together. A block goes back to the heap
-// once every text in it is gone; long texts are taken from the heap directly.
+// a few instructions, and the texts of one load lie together. A block is given back once
+// every text in it is gone; long texts are taken from the heap directly.
 namespace text_pool {
 void* Take(std::size_t bytes);
 void Give(void* bytes, std::size_t size) noexcept;

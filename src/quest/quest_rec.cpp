@@ -1,5 +1,6 @@
 #include "quest/quest_rec.h"
 
+#include "core/pool_blocks.h"
 #include "core/pooling.h"
 #include "quest/topic_marks.h"
 
@@ -23,13 +24,13 @@ void EraseFirst(BookText& s, std::string_view marker) {
 }
 
 // The blocks records come from: each block is aligned to its size, so that a record's block
-// is found from its address. A block that holds no record any more goes back to the heap.
+// is found from its address. A block that holds no record any more is given back.
 class RecordPool {
 public:
     void* Take() {
         Block* block = open_;
         if (block == nullptr) {
-            block = new (::operator new (kBlockBytes, std::align_val_t{kBlockBytes})) Block;
+            block = new (pool_blocks::Take()) Block;
             Open(block);
         }
         void* slot = block->freed;
@@ -56,12 +57,12 @@ public:
         if (--block->used == 0) {
             Close(block);
             block->~Block();
-            ::operator delete (block, std::align_val_t{kBlockBytes});
+            pool_blocks::Give(block);
         }
     }
 
 private:
-    static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+    static constexpr std::size_t kBlockBytes = pool_blocks::kBytes;
     static constexpr std::size_t kSlot =
         (sizeof(GQuestRec) + alignof(GQuestRec) - 1) / alignof(GQuestRec) * alignof(GQuestRec);
 

@@ -1,4 +1,5 @@
 #include "core/book_text.h"
+#include "core/pool_blocks.h"
 #include "core/pooling.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,10 @@ std::string Pattern(std::size_t index, std::size_t size) {
     return text;
 }
 
-std::size_t HeapInUse() {
+// The heap in use, less the pools' blocks kept for reuse.
+std::size_t MemoryInUse() {
     const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd - pool_blocks::Spares() * pool_blocks::kBytes;
 }
 
 } // namespace
@@ -49,22 +51,23 @@ TEST(BookText, textsMadeGrownAndFreedInAnyOrderKeepTheirBytes) {
     }
 }
 
-// A block goes back to the heap with its last text: a book's worth of texts, once gone,
-// leaves at most the block still being filled.
+// A block is given back with its last text: a book's worth of texts, once gone, leaves at
+// most the block still being filled.
 TEST(BookText, freedTextsGiveTheirMemoryBack) {
     if (!kPooled) {
         // AddressSanitizer's own heap serves the texts, and the C library's counts stay 0.
         GTEST_SKIP() << "texts come from the heap under AddressSanitizer";
     }
-    const std::size_t before = HeapInUse();
+    const std::size_t before = MemoryInUse();
     {
         std::vector<BookText> texts;
-        texts.reserve(100000);
-        for (std::size_t i = 0; i < 100000; ++i) {
+        texts.reserve(400000);
+        for (std::size_t i = 0; i < 400000; ++i) {
             texts.emplace_back(Pattern(i, 100));
         }
-        EXPECT_GT(HeapInUse(), before + 10'000'000);
+        EXPECT_GT(MemoryInUse(), before + 40'000'000);
         std::shuffle(texts.begin(), texts.end(), std::mt19937(1251));
     }
-    EXPECT_LT(HeapInUse(), before + (std::size_t{1} << 20));
+    // The open block, and the spares' room to align them where the heap mapped them apart.
+    EXPECT_LT(MemoryInUse(), before + 5 * pool_blocks::kBytes);
 }
