@@ -3,12 +3,10 @@
 #include "core/pool_blocks.h"
 #include "core/pooling.h"
 
-#include <cstdint>
 #include <new>
 
 namespace {
 
-constexpr std::size_t kBlockBytes = pool_blocks::kBytes;
 // Longer texts come from the heap: few texts are this long, and a block keeps room for many.
 constexpr std::size_t kLongest = std::size_t{2} << 10;
 
@@ -22,11 +20,6 @@ struct Block {
 // The block texts are taken from; the others are given back with their last text.
 thread_local constinit Block* open = nullptr;
 
-Block* BlockOf(void* bytes) {
-    return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(bytes) &
-                                    ~std::uintptr_t{kBlockBytes - 1});
-}
-
 void Free(Block* block) {
     block->~Block();
     pool_blocks::Give(block);
@@ -38,7 +31,7 @@ void* text_pool::Take(std::size_t bytes) {
     if (!kPooled || bytes > kLongest) {
         return ::operator new(bytes);
     }
-    if (open == nullptr || kBlockBytes - open->used < bytes) {
+    if (open == nullptr || pool_blocks::kBytes - open->used < bytes) {
         // A full block stays until its last text goes; an empty one is never full.
         open = new (pool_blocks::Take()) Block;
     }
@@ -53,7 +46,7 @@ void text_pool::Give(void* bytes, std::size_t size) noexcept {
         ::operator delete(bytes);
         return;
     }
-    Block* block = BlockOf(bytes);
+    auto* block = static_cast<Block*>(pool_blocks::BlockOf(bytes));
     if (--block->live > 0) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // The blocks the book's pools carve their objects from: a mebibyte each, aligned to its size,
 // so that an object's block is found from its address. Blocks this large cost little for
@@ -12,6 +13,11 @@ namespace pool_blocks {
 inline constexpr std::size_t kBytes = std::size_t{1} << 20;
 void* Take();
 void Give(void* block) noexcept;
+// The start of the block that bytes, taken from one, lie in.
+inline void* BlockOf(void* bytes) {
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(bytes) &
+                                   ~std::uintptr_t{kBytes - 1});
+}
 // The blocks kept for reuse: memory the heap counts as in use that no object is in.
 std::size_t Spares();
 } // namespace pool_blocks

@@ -47,8 +47,7 @@ public:
     }
 
     void Give(void* slot) {
-        auto* block = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(slot) &
-                                               ~std::uintptr_t{kBlockBytes - 1});
+        auto* block = static_cast<Block*>(pool_blocks::BlockOf(slot));
         if (block->used == kSlots) {
             Open(block);
         }
@@ -62,7 +61,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlockBytes = pool_blocks::kBytes;
     static constexpr std::size_t kSlot =
         (sizeof(GQuestRec) + alignof(GQuestRec) - 1) / alignof(GQuestRec) * alignof(GQuestRec);
 
@@ -76,7 +74,7 @@ private:
     };
     static constexpr std::size_t kFirstSlot =
         (sizeof(Block) + alignof(GQuestRec) - 1) / alignof(GQuestRec) * alignof(GQuestRec);
-    static constexpr std::size_t kSlots = (kBlockBytes - kFirstSlot) / kSlot;
+    static constexpr std::size_t kSlots = (pool_blocks::kBytes - kFirstSlot) / kSlot;
 
     void Open(Block* block) {
         block->prev = nullptr;
