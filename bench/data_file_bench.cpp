@@ -97,10 +97,10 @@ double FsyncSeconds(const std::string& path) {
     return seconds;
 }
 
-// The heap in use, less the pools' blocks kept for reuse, which no book holds.
+// The heap in use, and the pools' blocks in use, which are mapped apart from it.
 std::size_t BookMemoryInUse() {
     const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd - pool_blocks::Spares() * pool_blocks::kBytes;
+    return info.uordblks + info.hblkhd + pool_blocks::Taken() * pool_blocks::kBytes;
 }
 
 double PerRecordNs(double seconds, const benchmark::State& state, std::size_t records) {

@@ -3,14 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
-// The blocks the book's pools carve their objects from: a mebibyte each, aligned to its size,
-// so that an object's block is found from its address. Blocks this large cost little for
-// their alignment: the heap keeps the unaligned ends for other uses, and touches a page of
-// each at most. Two blocks given back are kept for the next ones taken, so that a book loaded
-// again, or made after another, does not have fresh memory mapped and cleared for it; they
-// stay with the thread until the program ends.
+// The blocks the book's pools carve their objects from: two mebibytes each, aligned to their
+// size, so that an object's block is found from its address. Each is mapped from the system
+// on its own and asked to be one huge page where the system has them: a load fills tens of
+// blocks in a row, and the system clears a huge page in one fault where small pages cost a
+// fault each, five hundred to the block. Blocks given back are kept for the next ones taken,
+// so that a book made after another does not have fresh memory cleared for it, and are lent
+// to the system meanwhile: it takes their pages back only when it runs short of memory.
 namespace pool_blocks {
-inline constexpr std::size_t kBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kBytes = std::size_t{2} << 20;
 void* Take();
 void Give(void* block) noexcept;
 // The start of the block that bytes, taken from one, lie in.
@@ -18,6 +19,8 @@ inline void* BlockOf(void* bytes) {
     return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(bytes) &
                                    ~std::uintptr_t{kBytes - 1});
 }
-// The blocks kept for reuse: memory the heap counts as in use that no object is in.
+// The blocks taken and not given back, which the heap's own figures do not count.
+std::size_t Taken();
+// The blocks given back and kept for reuse.
 std::size_t Spares();
 } // namespace pool_blocks

@@ -20,10 +20,10 @@ std::string Pattern(std::size_t index, std::size_t size) {
     return text;
 }
 
-// The heap in use, less the pools' blocks kept for reuse.
+// The heap in use, and the pools' blocks in use, which are mapped apart from it.
 std::size_t MemoryInUse() {
     const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd - pool_blocks::Spares() * pool_blocks::kBytes;
+    return info.uordblks + info.hblkhd + pool_blocks::Taken() * pool_blocks::kBytes;
 }
 
 } // namespace
@@ -68,6 +68,6 @@ TEST(BookText, freedTextsGiveTheirMemoryBack) {
         EXPECT_GT(MemoryInUse(), before + 40'000'000);
         std::shuffle(texts.begin(), texts.end(), std::mt19937(1251));
     }
-    // The open block, and the spares' room to align them where the heap mapped them apart.
-    EXPECT_LT(MemoryInUse(), before + 5 * pool_blocks::kBytes);
+    // The block being filled, at most, is left.
+    EXPECT_LE(MemoryInUse(), before + pool_blocks::kBytes);
 }
