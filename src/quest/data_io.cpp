@@ -20,7 +20,11 @@ std::size_t FirstZero(const char* block, std::size_t length, const char* end) {
     std::size_t at = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (; at < length && end - (block + at) >= 16; at += 16) {
+    // Sixteen bytes are read from at while at is below both the length and the last place
+    // that leaves sixteen before end.
+    const auto readable = static_cast<std::size_t>(end - block);
+    const std::size_t stop = std::min(length, readable >= 16 ? readable - 15 : 0);
+    for (; at < stop; at += 16) {
         __m128i piece;
         std::memcpy(&piece, block + at, 16);
         const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, zero)));
