@@ -81,7 +81,7 @@ inline Questions& AskedQuestions() {
 // fails there is a fault. A question is answered and recorded, for the target to judge.
 inline void InstallMessageBoxes() {
     static const bool installed = [] {
-        SetMessageDlgHandler([](const std::string& text, TMsgDlgType type) -> int {
+        SetMessageDlgHandler([](const std::string& text, TMsgDlgType type, TMsgDlgBtn) -> int {
             if (type != mtConfirmation) {
                 Fail("an error box was shown");
             }

@@ -12,9 +12,9 @@ MessageDlgHandler& Handler() {
 }
 } // namespace
 
-int MessageDlg(const std::string& text, TMsgDlgType type) {
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgBtn defaultButton) {
     if (Handler()) {
-        return Handler()(text, type);
+        return Handler()(text, type, defaultButton);
     }
     std::fprintf(stderr, "%s\n", Cp1251ToUtf8(text).c_str());
     return type == mtConfirmation ? mrNo : mrOk;

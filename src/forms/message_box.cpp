@@ -16,10 +16,10 @@ constexpr int KeyCyrillicTe = 0x0422; // Т, on the key of N
 // keyboard layout, where the same keys give Н and Т.
 class ConfirmationBox : public QMessageBox {
 public:
-    ConfirmationBox() {
+    explicit ConfirmationBox(TMsgDlgBtn defaultButton) {
         yes_ = addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
         no_ = addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-        setDefaultButton(yes_);
+        setDefaultButton(defaultButton == mbNo ? no_ : yes_);
         setEscapeButton(no_);
     }
     bool Answered() const { return clickedButton() == yes_; }
@@ -50,12 +50,12 @@ private:
 
 } // namespace
 
-int ShowMessageBox(const std::string& text, TMsgDlgType type) {
+int ShowMessageBox(const std::string& text, TMsgDlgType type, TMsgDlgBtn defaultButton) {
     if (type == mtError) {
         ShowErrorBox("Error", text);
         return mrOk;
     }
-    ConfirmationBox box;
+    ConfirmationBox box(defaultButton);
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQString(text));
     box.setIcon(QMessageBox::Question);

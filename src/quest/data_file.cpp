@@ -292,7 +292,7 @@ bool GQuestLst::WriteDataFile(const std::string& name) {
     if (DataFileChanged(name) &&
         MessageDlg(Cp1251("Файл данных TOLVANE.DAT изменён другой программой после загрузки. "
                           "Заменить его?"),
-                   mtConfirmation) != mrYes) {
+                   mtConfirmation, mbNo) != mrYes) {
         return false;
     }
     // What the save writes after the head, hashed as it is handed over.

@@ -247,7 +247,7 @@ void GQuestLst::ReadJournal(std::string name) {
         MessageDlg(Cp1251("В журнале больше нет записей, разобранных по квестам или с "
                           "примечаниями: ") +
                        std::to_string(worked) + Cp1251(". Удалить их?"),
-                   mtConfirmation) == mrYes;
+                   mtConfirmation, mbNo) == mrYes;
     for (GQuestRec* rec : vanished) {
         if (dropWork || !HoldsWork(rec)) {
             rec->Unlink();

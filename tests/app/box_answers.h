@@ -1,12 +1,14 @@
 #pragma once
 
 // Answers every message box shown while it lives, in turn, with the next of the answers it
-// was given ("Yes", "No", "OK"), and records each box's text. A box beyond the answers is
-// closed with its last button and recorded, so that a test sees it in Texts().
+// was given ("Yes", "No", "OK", or "<enter>" for the key), and records each box's text. A box
+// beyond the answers is closed with its last button and recorded, so that a test sees it in
+// Texts().
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -36,6 +38,10 @@ private:
             answers_.empty() ? QString() : QString::fromStdString(answers_.front());
         if (!answers_.empty()) {
             answers_.pop_front();
+        }
+        if (answer == "<enter>") {
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
         }
         for (QAbstractButton* button : box->buttons()) {
             if (button->text().remove('&') == answer) {

@@ -57,6 +57,12 @@ TEST_F(RereadQuestion, noKeepsFiledAndNotedEntries) {
     EXPECT_EQ(ListLines(), (Lines{"Запись в журнале", "Новая запись"}));
 }
 
+TEST_F(RereadQuestion, enterKeepsThemAsNoDoes) {
+    EXPECT_EQ(Reread("<enter>").size(), 1u);
+    EXPECT_EQ(ListLines(),
+              (Lines{"Разобранная", "С примечанием", "Запись в журнале", "Новая запись"}));
+}
+
 TEST_F(RereadQuestion, yesRemovesThemAsBefore) {
     EXPECT_EQ(Reread("Yes").size(), 1u);
     EXPECT_EQ(ListLines(), (Lines{"Запись в журнале", "Новая запись"}));

@@ -84,7 +84,8 @@ TEST_F(SharedDataFile, closingKeepsTheWindowOpenWhenTheChangedFileIsKept) {
     const std::string other = SaveFromAnotherCopy("из второй копии");
 
     {
-        BoxAnswers boxes({"Yes", "No"});
+        // Enter saves at closing, but keeps the other program's file.
+        BoxAnswers boxes({"<enter>", "<enter>"});
         form->Close();
         QApplication::processEvents();
         EXPECT_EQ(boxes.Texts(), (Texts{kSaveQuestion, kChanged}));

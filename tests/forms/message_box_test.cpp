@@ -71,6 +71,7 @@ struct DlgCase {
     TMsgDlgType type;
     const char* answer;
     int result;
+    TMsgDlgBtn defaultButton = mbYes;
 };
 
 void PrintTo(const DlgCase& c, std::ostream* os) {
@@ -84,7 +85,7 @@ TEST_P(MessageDlgTest, messageDlgShowsRealBoxAndReportsAnswer) {
     BoxSeen seen;
     AnswerAndRecord(seen, c.answer);
 
-    EXPECT_EQ(MessageDlg(Cp1251("Записать данные на диск?"), c.type), c.result);
+    EXPECT_EQ(MessageDlg(Cp1251("Записать данные на диск?"), c.type, c.defaultButton), c.result);
 
     EXPECT_EQ(seen.text, QString::fromUtf8("Записать данные на диск?"));
     if (c.type == mtError) {
@@ -113,6 +114,11 @@ const DlgCase kDlgCases[] = {
     {"confirmOtherLetterThenEnter", mtConfirmation, "<x>", mrYes},
     {"errorEnter", mtError, "<enter>", mrOk},
     {"confirmClosed", mtConfirmation, "<close>", mrNo},
+    {"defaultNoEnter", mtConfirmation, "<enter>", mrNo, mbNo},
+    {"defaultNoKeypadEnter", mtConfirmation, "<keypad-enter>", mrNo, mbNo},
+    {"defaultNoKeyY", mtConfirmation, "<y>", mrYes, mbNo},
+    {"defaultNoYes", mtConfirmation, "Yes", mrYes, mbNo},
+    {"defaultNoEscape", mtConfirmation, "<esc>", mrNo, mbNo},
 };
 
 std::string DlgName(const ::testing::TestParamInfo<DlgCase>& param) {

@@ -34,7 +34,7 @@ protected:
     std::vector<std::string> shown;
 
     void SetUp() override {
-        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType) {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, TMsgDlgBtn) {
             shown.push_back(text);
             return mrOk;
         });

@@ -195,7 +195,7 @@ TEST(ChunkedSaveFault, failedWriteOfOneChunkWritesNoLaterOne) {
     ASSERT_TRUE(oldBook->SaveData(dat));
     const std::string before = ReadBytes(dat);
     std::vector<std::string> shown;
-    SetMessageDlgHandler([&shown](const std::string& text, TMsgDlgType) {
+    SetMessageDlgHandler([&shown](const std::string& text, TMsgDlgType, TMsgDlgBtn) {
         shown.push_back(text);
         return mrOk;
     });

@@ -61,7 +61,7 @@ protected:
     std::string dat = dir.File("TOLVANE.DAT");
     std::vector<std::string> shown;
     void SetUp() override {
-        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType) {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, TMsgDlgBtn) {
             shown.push_back(text);
             return mrOk;
         });
@@ -533,8 +533,12 @@ class ChangedDataFile : public DataFile,
 protected:
     std::vector<std::pair<std::string, TMsgDlgType>> boxes;
     void SetUp() override {
-        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType type) {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType type,
+                                    TMsgDlgBtn defaultButton) {
             boxes.emplace_back(text, type);
+            if (type == mtConfirmation) {
+                EXPECT_EQ(defaultButton, mbNo) << "Enter would replace the other program's file";
+            }
             return type == mtConfirmation ? (std::get<1>(GetParam()) ? mrYes : mrNo) : mrOk;
         });
     }

@@ -55,11 +55,13 @@ protected:
     std::vector<std::string> asked;
     int answer = mrYes;
     void SetUp() override {
-        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType type) {
-            EXPECT_EQ(type, mtConfirmation);
-            asked.push_back(text);
-            return answer;
-        });
+        SetMessageDlgHandler(
+            [this](const std::string& text, TMsgDlgType type, TMsgDlgBtn defaultButton) {
+                EXPECT_EQ(type, mtConfirmation);
+                EXPECT_EQ(defaultButton, mbNo) << "Enter would drop the player's work";
+                asked.push_back(text);
+                return answer;
+            });
     }
     void Read(const std::string& bytes) {
         WriteBytes(journal, bytes);

@@ -88,7 +88,7 @@ protected:
     std::unique_ptr<GQuestLst> newBook = MakeBook(40, 200, 'n');
 
     void SetUp() override {
-        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType type) {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType type, TMsgDlgBtn) {
             EXPECT_EQ(type, mtError);
             shown.push_back(text);
             return mrOk;

@@ -59,7 +59,7 @@ protected:
     std::vector<std::string> failing;
 
     void SetUp() override {
-        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType) {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, TMsgDlgBtn) {
             shown.push_back(text);
             return mrOk;
         });
