@@ -20,9 +20,9 @@ std::string SaveFileDialog(const std::string& caption, const std::string& propos
     if (Handler()) {
         return Handler()(caption, proposedPath, filter);
     }
-    const QString chosen =
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQString(caption),
-                                     QFile::decodeName(proposedPath.c_str()), ToQString(filter));
+    const QString chosen = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), ToQString(caption), QFile::decodeName(proposedPath.c_str()),
+        ToQString(filter), nullptr, QFileDialog::DontConfirmOverwrite);
     return chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString();
 }
 

@@ -8,7 +8,8 @@
 // chosen, or an empty text when the user cancelled.
 //
 // Tests install a handler in place of the chooser; with none, Qt's modal file chooser asks,
-// over the active window, and confirms replacing a file that exists.
+// over the active window. It does not ask about replacing a file that is there: the caller
+// knows better what would be lost, and asks itself.
 std::string SaveFileDialog(const std::string& caption, const std::string& proposedPath,
                            const std::string& filter);
 

@@ -52,27 +52,6 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a chain of symbolic links ends at (the path itself when it is no link).
-std::string FollowLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return path;
-        }
-        std::vector<char> target(PATH_MAX + 1);
-        const ssize_t n = ::readlink(path.c_str(), target.data(), PATH_MAX);
-        if (n <= 0) {
-            return path;
-        }
-        std::string next(target.data(), static_cast<std::size_t>(n));
-        if (next.front() != '/') {
-            next = DirectoryOf(path) + "/" + next;
-        }
-        path = std::move(next);
-    }
-    return path;
-}
-
 // Whether gid is the user's group or one of their supplementary groups.
 bool UserIsInGroup(gid_t gid) {
     if (gid == ::getegid()) {
@@ -317,6 +296,26 @@ bool KeepAsBackup(const std::string& target, bool regularFile, const std::string
 }
 
 } // namespace
+
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return path;
+        }
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t n = ::readlink(path.c_str(), target.data(), PATH_MAX);
+        if (n <= 0) {
+            return path;
+        }
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        if (next.front() != '/') {
+            next = DirectoryOf(path) + "/" + next;
+        }
+        path = std::move(next);
+    }
+    return path;
+}
 
 void SetWriteFunction(WriteFunction write) {
     Writer() = std::move(write);

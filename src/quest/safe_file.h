@@ -14,6 +14,10 @@ enum class ReplaceResult {
     WriteFailed,  // a write, flush, close, rename or the backup move failed
 };
 
+// The file a chain of symbolic links ends at (the path itself when it is no link): the file
+// that ReplaceFile replaces.
+std::string FollowLinks(std::string path);
+
 // Replaces the file at path with bytes so that a crash or a full disk at any moment
 // leaves either the whole old file or the whole new one: the bytes go to a new file in
 // the same folder, are flushed to disk, and only then is the new file renamed over the

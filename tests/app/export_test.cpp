@@ -1,6 +1,7 @@
 // Export (Ctrl+E) through the real window: the page read back as XML holds the whole book,
 // escaped; a failing export says so and leaves an earlier export as it was.
 
+#include "box_answers.h"
 #include "main_window_fixture.h"
 
 #include "forms/file_dialog.h"
@@ -12,6 +13,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <unistd.h>
 
@@ -83,8 +86,12 @@ protected:
                 proposed = proposedPath;
                 return path;
             });
+        // Once a box has gone the window manager activates the window again; the offscreen
+        // platform has none, so the test does it.
+        form->Widget()->activateWindow();
+        QApplication::processEvents();
         form->TreeView14->SetFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(form->TreeView14->Widget(), Qt::Key_E, Qt::ControlModifier);
     }
 
     std::string proposed;
@@ -128,11 +135,34 @@ TEST_F(Export, pageHoldsTheWholeBookEscapedInChainOrder) {
     EXPECT_EQ(page.find("<link"), std::string::npos) << "the page must stand alone";
 }
 
-TEST_F(Export, replacesAnEarlierExportAndCancelWritesNothing) {
+TEST_F(Export, asksBeforeReplacingAnEarlierExportAndCancelWritesNothing) {
     const std::string target = dir.File("TOLVANE.HTML");
+    const std::string question = "Файл " + target + " уже существует. Заменить его?";
     WriteBytes(target, "earlier export");
-    ExportTo(target);
+    for (const char* keeping : {"No", "<enter>"}) {
+        BoxAnswers boxes({keeping});
+        ExportTo(target);
+        EXPECT_EQ(boxes.Texts(), Lines{question}) << keeping;
+        EXPECT_EQ(ReadBytes(target), "earlier export");
+    }
+    {
+        BoxAnswers boxes({"Yes"});
+        ExportTo(target);
+        EXPECT_EQ(boxes.Texts(), Lines{question});
+    }
     EXPECT_NE(ReadBytes(target).find("Текущий"), std::string::npos);
+
+    // Through a link, the question names the file the link leads to.
+    const std::string link = dir.File("link.html");
+    std::filesystem::create_symlink(target, link);
+    {
+        BoxAnswers boxes({"No"});
+        ExportTo(link);
+        EXPECT_EQ(boxes.Texts(),
+                  Lines{"Файл " + target + " уже существует (на него указывает ссылка " + link +
+                        "). Заменить его?"});
+    }
+    std::filesystem::remove(link);
 
     std::filesystem::remove(target);
     ExportTo(""); // the chooser cancelled
@@ -196,16 +226,13 @@ TEST_P(ExportFails, saysSoAndLeavesTheEarlierExport) {
             return -1;
         });
     }
-    std::string boxText;
-    OnNextModal([&boxText](QWidget* box) {
-        boxText = BoxText(box);
-        AnswerBox(box, "OK");
-    });
+    BoxAnswers boxes({"Yes", "OK"}); // replace the earlier export, then the failure
     ExportTo(target);
     SetWriteFunction(::write);
     immutable.reset();
 
-    EXPECT_EQ(boxText, std::string(GetParam().box) + target);
+    ASSERT_FALSE(boxes.Texts().empty());
+    EXPECT_EQ(boxes.Texts().back(), std::string(GetParam().box) + target);
     EXPECT_EQ(ReadBytes(folder + "/TOLVANE.HTML"), "earlier export");
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(folder)) {
@@ -221,6 +248,84 @@ INSTANTIATE_TEST_SUITE_P(
                     FailCase{"readOnlyFile", "Не могу создать файл для экспорта: "},
                     FailCase{"immutableFolder", "Не могу создать файл для экспорта: "},
                     FailCase{"diskFull", "Ошибка записи файла экспорта: "}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Targets an export must never replace: the game's journal, the data file and its copies,
+// under their own names, through a link, or as a hard link of another name elsewhere.
+struct GameFileCase {
+    const char* name;
+    // Makes the files the case needs in the game's folder and returns the export's target.
+    std::function<std::string(const TempDir& dir)> target;
+};
+
+void PrintTo(const GameFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExportRefuses : public Export, public testing::WithParamInterface<GameFileCase> {};
+
+TEST_P(ExportRefuses, gameFilesWithAMessageAndNothingWritten) {
+    WriteBytes("JOURNAL.HTM", "the game's journal");
+    WriteBytes("TOLVANE.DAT.bad", "a damaged book");
+    WriteBytes("TOLVANE.DAT.unsaved", "a rescue copy");
+    std::filesystem::create_directory("TOLVANE.DAT.backups");
+    WriteBytes("TOLVANE.DAT.backups/TOLVANE-2026-12-26-18-05-33.DAT", "a backup");
+    const std::string target = GetParam().target(dir);
+    std::map<std::string, std::string> before;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(dir.Path())) {
+        if (file.is_regular_file()) {
+            before[file.path().string()] = ReadBytes(file.path().string());
+        }
+    }
+
+    BoxAnswers boxes({"Yes", "OK"});
+    ExportTo(target);
+
+    EXPECT_EQ(boxes.Texts(), Lines{"Экспорт не может заменить журнал игры или файл данных: " +
+                                   target + ". Выберите другое имя."});
+    std::map<std::string, std::string> after;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(dir.Path())) {
+        if (file.is_regular_file()) {
+            after[file.path().string()] = ReadBytes(file.path().string());
+        }
+    }
+    EXPECT_EQ(after, before);
+}
+
+std::string Linked(const TempDir& dir, const std::string& to, const char* name) {
+    const std::string link = dir.File(name);
+    std::filesystem::create_symlink(to, link);
+    return link;
+}
+
+std::string HardLinked(const TempDir& dir, const std::string& to) {
+    std::filesystem::create_directory(dir.File("elsewhere"));
+    const std::string link = dir.File("elsewhere/journal.html");
+    std::filesystem::create_hard_link(to, link);
+    return link;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExportRefuses,
+    testing::Values(
+        GameFileCase{"journal", [](const TempDir& d) { return d.File("JOURNAL.HTM"); }},
+        GameFileCase{"dataFile", [](const TempDir& d) { return d.File("TOLVANE.DAT"); }},
+        GameFileCase{"dataFileByARelativeName", [](const TempDir&) { return "./TOLVANE.DAT"; }},
+        GameFileCase{"damagedCopy", [](const TempDir& d) { return d.File("TOLVANE.DAT.bad"); }},
+        GameFileCase{"rescueCopy", [](const TempDir& d) { return d.File("TOLVANE.DAT.unsaved"); }},
+        GameFileCase{"backup",
+                     [](const TempDir& d) {
+                         return d.File("TOLVANE.DAT.backups/TOLVANE-2026-12-26-18-05-33.DAT");
+                     }},
+        GameFileCase{"missingDamagedCopyByName",
+                     [](const TempDir& d) { return d.File("TOLVANE.DAT.bad.1"); }},
+        GameFileCase{
+            "linkToTheJournal",
+            [](const TempDir& d) { return Linked(d, d.File("JOURNAL.HTM"), "journal-link.html"); }},
+        GameFileCase{"linkToTheDataFile",
+                     [](const TempDir& d) { return Linked(d, "TOLVANE.DAT", "data-link.html"); }},
+        GameFileCase{"hardLinkOfTheJournalElsewhere",
+                     [](const TempDir& d) { return HardLinked(d, d.File("JOURNAL.HTM")); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
