@@ -655,6 +655,24 @@ const ChangeCase kChanges[] = {
          times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
          ASSERT_EQ(::utimensat(AT_FDCWD, dat.c_str(), times, 0), 0);
      }},
+    {"replacedByAnotherOfTheSameSizeAndTime", true,
+     [](const std::string& dat) {
+         struct stat st {};
+         ASSERT_EQ(::stat(dat.c_str(), &st), 0);
+         std::string other = ReadBytes(dat);
+         const std::size_t text = other.find("first");
+         ASSERT_NE(text, std::string::npos);
+         other.replace(text, 5, "other");
+         const std::string made = dat + ".other";
+         WriteBytes(made, other);
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, made.c_str(), times, 0), 0);
+         ASSERT_EQ(::rename(made.c_str(), dat.c_str()), 0);
+         struct stat now {};
+         ASSERT_EQ(::stat(dat.c_str(), &now), 0);
+         ASSERT_NE(now.st_ino, st.st_ino);
+         ASSERT_EQ(now.st_size, st.st_size);
+     }},
     {"madeWhereThereWasNone", false,
      [](const std::string& dat) { WriteBytes(dat, RecordBytes("", 0, 0)); }},
 };
