@@ -2,6 +2,7 @@
 // 32-bit little-endian values, with no header or trailer.
 
 #include "core/cp1251.h"
+#include "core/file_read.h"
 #include "core/message_dlg.h"
 #include "quest/content_hash.h"
 #include "quest/data_io.h"
@@ -105,7 +106,7 @@ bool ReadOn(const OpenFile& file, char* data, std::size_t size, std::size_t& got
             std::string& reason) {
     got = 0;
     while (got < size) {
-        const ssize_t n = ::read(file.fd, data + got, size - got);
+        const ssize_t n = ReadFile(file.fd, data + got, size - got);
         if (n < 0 && errno == EINTR) {
             continue;
         }

@@ -1,5 +1,7 @@
 #include "quest/safe_file.h"
 
+#include "core/file_read.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -246,7 +248,7 @@ bool CopyInto(const std::string& source, TempFile& copy) {
     std::vector<char> buffer(1 << 16);
     bool ok = true;
     for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        const ssize_t n = ReadFile(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }

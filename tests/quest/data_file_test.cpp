@@ -1,3 +1,4 @@
+#include "common/failing_read.h"
 #include "common/fifo_guard.h"
 #include "common/stored_record.h"
 #include "common/temp_dir.h"
@@ -487,6 +488,70 @@ TEST_F(DataFile, fifoIsNeverWaitedOn) {
     EXPECT_EQ(book.First->Next, nullptr);
 }
 
+// A disk that fails part-way through the data file: whatever the book keeps of it, the load
+// never counts as whole, and what it keeps is what the file holds before the failure.
+struct ReadErrorCase {
+    const char* name;
+    // Where the read fails, given where each record ends (the head's first).
+    std::function<std::size_t(const std::vector<std::size_t>& ends)> failAt;
+};
+
+void PrintTo(const ReadErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadErrorInTheDataFile : public DataFile, public testing::WithParamInterface<ReadErrorCase> {
+protected:
+    void TearDown() override {
+        SetReadFunction(::read);
+        DataFile::TearDown();
+    }
+};
+
+TEST_P(ReadErrorInTheDataFile, neverLoadsAsWhole) {
+    // Records of a fixed size, larger in all than the pieces the reader reads at a time.
+    GQuestLst book;
+    auto* group = new GQuestRec("", "G", qkGroup);
+    group->InsertNew(book.First, ++book.LastId);
+    std::vector<std::size_t> ends = {39, 39 + 39 + 1};
+    for (int i = 0; i < 400; ++i) {
+        auto* entry = new GQuestRec("1 June", std::string(1000, static_cast<char>('a' + i % 26)),
+                                    qkFreeEntry);
+        entry->InsertNew(book.First, ++book.LastId);
+        ends.push_back(ends.back() + 39 + 1000 + 6);
+    }
+    ASSERT_TRUE(book.SaveData(dat));
+    const std::string full = ReadBytes(dat);
+    ASSERT_EQ(full.size(), ends.back());
+    const std::vector<Stored> records = Records(book);
+
+    SetReadFunction(ReadFailingAfter(GetParam().failAt(ends)));
+    GQuestLst loaded;
+    ASSERT_TRUE(loaded.LoadData(dat));
+    EXPECT_TRUE(loaded.LoadUnreadable() || loaded.LoadDamaged()) << "taken as whole";
+    EXPECT_LT(loaded.RecordsLoaded(), records.size());
+    const std::vector<Stored> kept = Records(loaded);
+    ASSERT_LT(kept.size(), records.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), records.begin()));
+    EXPECT_EQ(ReadBytes(dat), full);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadErrorInTheDataFile,
+    testing::Values(ReadErrorCase{"atTheStart", [](const std::vector<std::size_t>&) { return 0; }},
+                    ReadErrorCase{"afterTheHead",
+                                  [](const std::vector<std::size_t>& ends) { return ends[0]; }},
+                    ReadErrorCase{"atARecordsEnd",
+                                  [](const std::vector<std::size_t>& ends) { return ends[3]; }},
+                    ReadErrorCase{"insideARecord",
+                                  [](const std::vector<std::size_t>& ends) { return ends[3] + 7; }},
+                    ReadErrorCase{"atARecordsEndInALaterPiece",
+                                  [](const std::vector<std::size_t>& ends) {
+                                      return *std::upper_bound(ends.begin(), ends.end(),
+                                                               std::size_t{300} << 10);
+                                  }}),
+    [](const testing::TestParamInfo<ReadErrorCase>& row) { return std::string(row.param.name); });
+
 TEST_F(DataFile, firstSaveAfterADamagedLoadKeepsTheOldFileAsBad) {
     const std::string damaged = Fixture("group-and-quest.dat").substr(0, 100);
     WriteBytes(dat, damaged);
@@ -593,6 +658,24 @@ const ChangeCase kChanges[] = {
          timespec times[2] = {st.st_atim, st.st_mtim};
          times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
          ASSERT_EQ(::utimensat(AT_FDCWD, dat.c_str(), times, 0), 0);
+     }},
+    {"replacedByAnotherOfTheSameSizeAndTime", true,
+     [](const std::string& dat) {
+         struct stat st {};
+         ASSERT_EQ(::stat(dat.c_str(), &st), 0);
+         std::string other = ReadBytes(dat);
+         const std::size_t text = other.find("first");
+         ASSERT_NE(text, std::string::npos);
+         other.replace(text, 5, "other");
+         const std::string made = dat + ".other";
+         WriteBytes(made, other);
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, made.c_str(), times, 0), 0);
+         ASSERT_EQ(::rename(made.c_str(), dat.c_str()), 0);
+         struct stat now {};
+         ASSERT_EQ(::stat(dat.c_str(), &now), 0);
+         ASSERT_NE(now.st_ino, st.st_ino);
+         ASSERT_EQ(now.st_size, st.st_size);
      }},
     {"madeWhereThereWasNone", false,
      [](const std::string& dat) { WriteBytes(dat, RecordBytes("", 0, 0)); }},

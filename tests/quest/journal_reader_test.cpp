@@ -261,24 +261,32 @@ TEST_P(ChangedWhileRead, isNotTaken) {
 }
 
 // Rewrites the file in place with other bytes of the same size, and moves its modification
-// time on by a second, so that even a clock of coarse steps tells the two apart.
-void RewriteAtTheSameSize(const std::string& journal) {
+// time on by the seconds given, and its nanoseconds within their second by those given.
+void RewriteAtTheSameSize(const std::string& journal, long seconds, long nanoseconds) {
     struct stat st {};
     ASSERT_EQ(::stat(journal.c_str(), &st), 0);
     const std::string now = JournalOf({{"d", "old"}});
     ASSERT_EQ(now.size(), static_cast<std::size_t>(st.st_size));
     WriteBytes(journal, now);
-    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    const timespec times[2] = {
+        st.st_atim, {st.st_mtim.tv_sec + seconds, (st.st_mtim.tv_nsec + nanoseconds) % 1000000000}};
     ASSERT_EQ(::utimensat(AT_FDCWD, journal.c_str(), times, 0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChangedWhileRead,
-    testing::Values(ChangeCase{"grows",
-                               [](const std::string& journal) {
-                                   WriteBytes(journal, JournalOf({{"d", "new"}, {"d", "newer"}}));
-                               }},
-                    ChangeCase{"sameSizeNewModificationTime", RewriteAtTheSameSize}),
+    testing::Values(
+        ChangeCase{"grows",
+                   [](const std::string& journal) {
+                       WriteBytes(journal, JournalOf({{"d", "new"}, {"d", "newer"}}));
+                   }},
+        // A second later: seen even where the clock takes coarse steps.
+        ChangeCase{"sameSizeNewModificationTime",
+                   [](const std::string& journal) { RewriteAtTheSameSize(journal, 1, 0); }},
+        // The game writing just after the file was opened, within the same second: only the
+        // nanoseconds tell.
+        ChangeCase{"sameSizeWithinTheSameSecond",
+                   [](const std::string& journal) { RewriteAtTheSameSize(journal, 0, 1); }}),
     [](const testing::TestParamInfo<ChangeCase>& row) { return std::string(row.param.name); });
 
 // A re-read over a book that already holds entries: every third vanishes (every sixth of

@@ -1,6 +1,7 @@
 // Saving under faults, made to happen for real: read-only files and folders, a full disk,
 // a write that fails at any point, a process killed at any moment of a save.
 
+#include "common/failing_read.h"
 #include "common/temp_dir.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
@@ -96,6 +97,8 @@ protected:
     }
     void TearDown() override {
         SetWriteFunction(::write);
+        SetLinkFunction(::link);
+        SetReadFunction(::read);
         SetMessageDlgHandler(nullptr);
     }
 
@@ -384,6 +387,25 @@ TEST_F(DamagedFile, failedWriteLeavesTheDamagedFileInPlace) {
     ExpectFailedSaveKeepsOldFile(book, dat, kWriteFailed);
 
     SetWriteFunction(::write);
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad"), damaged);
+    EXPECT_EQ(ReadBytes(dat), BytesOf(book));
+}
+
+// Where no hard link can be made, a read error part-way through the copy of the damaged file
+// fails the save: a .bad that holds only the bytes read before the error is no copy of it.
+TEST_F(DamagedFile, readErrorWhileCopyingItWithoutHardLinksFailsTheSave) {
+    GQuestLst book;
+    book.LoadData(dat);
+    ASSERT_TRUE(book.LoadDamaged());
+    SetLinkFunction([](const char*, const char*) {
+        errno = EXDEV;
+        return -1;
+    });
+    SetReadFunction(ReadFailingAfter(damaged.size() / 2));
+    ExpectFailedSaveKeepsOldFile(book, dat, kWriteFailed);
+
+    SetReadFunction(::read);
     ASSERT_TRUE(book.SaveData(dat));
     EXPECT_EQ(ReadBytes(dat + ".bad"), damaged);
     EXPECT_EQ(ReadBytes(dat), BytesOf(book));

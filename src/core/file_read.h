@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <sys/types.h>
+
+// The read(2) through which the data file is loaded and a damaged one copied to its .bad
+// name: one place, so that a test can make a read fail part-way through a file, as a failing
+// disk does.
+ssize_t ReadFile(int fd, void* data, std::size_t size);
+
+// For tests: the function ReadFile calls.
+using ReadFunction = std::function<ssize_t(int fd, void* data, std::size_t size)>;
+void SetReadFunction(ReadFunction read);
