@@ -31,7 +31,10 @@ TMainFrom::TMainFrom() {
     }
     if (Quests->LoadUnreadable()) {
         MessageDlg(Cp1251("Не могу прочитать файл данных TOLVANE.DAT: ") +
-                       Quests->UnreadableReason(),
+                       Quests->UnreadableReason() +
+                       (Quests->KeepsOldFileAsBad()
+                            ? Cp1251(". При записи прежний файл будет сохранён как TOLVANE.DAT.bad")
+                            : std::string()),
                    mtError);
     } else if (Quests->LoadDamaged()) {
         MessageDlg(Cp1251("Файл данных TOLVANE.DAT повреждён: прочитано записей: ") +

@@ -143,9 +143,14 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
         loadDamaged_ = true;
         keepDamagedFile_ = true;
         return true;
-    case FileRead::Unreadable:
+    case FileRead::Unreadable: {
         loadUnreadable_ = true;
+        // A file whose bytes this book could not see is never replaced unseen: the first save
+        // keeps it as .bad. A FIFO or device no save replaces, and a link loop holds nothing.
+        struct stat st {};
+        keepDamagedFile_ = ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         return true;
+    }
     case FileRead::Read:
         break;
     }
@@ -158,10 +163,6 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
     while (last->Next != nullptr) {
         last = last->Next;
     }
-    // A file that cannot be read to its end loads nothing: what came before is taken back.
-    const std::uint32_t lastIdBefore = LastId;
-    std::vector<GQuestRec*> loaded;
-
     // What a save would write for the records read, hashed: the file's own bytes where it
     // stores them so, which is every record a save wrote; a record stored otherwise is hashed
     // as a save would write it. The records dropped are not hashed.
@@ -179,23 +180,12 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
     while (!ended) {
         std::size_t got = 0;
         const std::size_t wanted = std::min(capacity - held, toRead);
-        if (!ReadOn(file, buffer.get() + held, wanted, got, unreadableReason_)) {
-            for (GQuestRec* rec : loaded) {
-                rec->Unlink();
-                delete rec;
-            }
-            LastId = lastIdBefore;
-            recordsLoaded_ = 0;
-            loadUnreadable_ = true;
-            return true;
-        }
+        // A read error part-way is damage: what was read whole before it is kept.
+        const bool readFailed = !ReadOn(file, buffer.get() + held, wanted, got, unreadableReason_);
         toRead -= got;
         held += got;
-        ended = toRead == 0 || got < wanted;
-        if (damaged) {
-            held = 0; // read on only to see whether the rest can be read
-            continue;
-        }
+        ended = toRead == 0 || got < wanted || readFailed;
+        damaged = damaged || readFailed;
 
         const std::string_view stored(buffer.get(), held);
         std::size_t unhashed = 0; // where the stored bytes not yet hashed start
@@ -209,7 +199,7 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
             const std::size_t inexactBefore = reader.InexactFields();
             auto rec = std::make_unique<GQuestRec>(reader);
             if (reader.Failed()) {
-                damaged = !reader.RanOut();
+                damaged = damaged || !reader.RanOut();
                 break;
             }
             ++recordsLoaded_;
@@ -251,9 +241,12 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
                 rec->WriteTo(*rewritten);
                 rewritten->Finish();
             }
-            loaded.push_back(rec.release()); // the chain owns it now
+            rec.release(); // the chain owns it now
         }
         hashStoredUpTo(wholeEnd);
+        if (damaged) {
+            break; // the load ends at the first record it cannot read whole
+        }
 
         // The record the piece ended inside moves to the front, for the next piece to complete.
         held -= wholeEnd;

@@ -32,9 +32,11 @@ public:
     TTreeNode* NodeOfId(std::uint32_t id) const;
 
     // Reads the data file into the book. A missing file leaves the book as it is. A damaged
-    // file is read up to the first record that cannot be read whole; LoadDamaged() then
-    // tells so. A file that cannot be read (no permission, no regular file) adds nothing;
-    // LoadUnreadable() tells so. Always true.
+    // file is read up to the first record that cannot be read whole, or that a read error
+    // cuts; LoadDamaged() then tells so. A file that cannot be read (no permission, no regular
+    // file) adds nothing; LoadUnreadable() tells so. Either way, where the file's bytes were
+    // not all taken, the first save keeps it as <name>.bad (KeepsOldFileAsBad()). Always
+    // true.
     bool LoadData(std::string name);
     // Writes the whole book, replacing the file only once the new one is safely on disk.
     // On failure shows an error box, leaves the old file as it was and returns false.
@@ -71,6 +73,8 @@ public:
     bool LoadUnreadable() const { return loadUnreadable_; }
     // Why the file could not be read: the system's reason, in Windows-1251.
     const std::string& UnreadableReason() const { return unreadableReason_; }
+    // Whether the next save keeps the file the book was loaded from as <name>.bad.
+    bool KeepsOldFileAsBad() const { return keepDamagedFile_; }
 
 private:
     void RenumberIds();

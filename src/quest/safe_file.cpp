@@ -239,11 +239,13 @@ bool MoveToBackupName(const std::string& from, const std::string& backupPath) {
     return Renamer()(from.c_str(), backupPath.c_str()) == 0 || MoveToFreeName(from, backupPath);
 }
 
-// Copies the file at source into copy, flushed to disk; false when that failed.
-bool CopyInto(const std::string& source, TempFile& copy) {
+enum class Copied { Whole, Unopenable, Failed };
+
+// Copies the file at source into copy, flushed to disk.
+Copied CopyInto(const std::string& source, TempFile& copy) {
     const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
-        return false;
+        return errno == EACCES || errno == EPERM ? Copied::Unopenable : Copied::Failed;
     }
     std::vector<char> buffer(1 << 16);
     bool ok = true;
@@ -264,14 +266,15 @@ bool CopyInto(const std::string& source, TempFile& copy) {
     }
     ::close(in);
     ok = Syncer()(copy.Descriptor()) == 0 && ok;
-    return copy.Close() && ok;
+    return copy.Close() && ok ? Copied::Whole : Copied::Failed;
 }
 
 // Keeps the file at target also as backupPath (or, where that name cannot be replaced, the
 // next free numbered one). A regular file is hard-linked there, so that it stays under its
 // own name until the new file replaces it; where the filesystem has no hard links, or the
 // backup lies on another one, it is copied there safely instead. A crash or a failure at
-// any moment leaves it in place. A folder is moved whole.
+// any moment leaves it in place. A folder is moved whole, and so is a file the saver may not
+// read, which can be neither linked nor copied: its bytes must outlive the save all the same.
 bool KeepAsBackup(const std::string& target, bool regularFile, const std::string& backupPath) {
     if (!regularFile) {
         return MoveToBackupName(target, backupPath);
@@ -284,7 +287,13 @@ bool KeepAsBackup(const std::string& target, bool regularFile, const std::string
         if (!copy->Made()) {
             return false;
         }
-        if (!CopyInto(target, *copy)) {
+        switch (CopyInto(target, *copy)) {
+        case Copied::Whole:
+            break;
+        case Copied::Unopenable:
+            ::unlink(copy->Name().c_str());
+            return MoveToBackupName(target, backupPath);
+        case Copied::Failed:
             ::unlink(copy->Name().c_str());
             return false;
         }

@@ -49,6 +49,27 @@ TEST_P(UnreadableDataFile, startShowsWhyItCannotBeRead) {
     EXPECT_TRUE(TreeLines().empty());
 }
 
+// The book the window could not read is never replaced unseen: "Записать" keeps its bytes.
+TEST_F(MainWindowTest, firstSaveKeepsAnUnreadableDataFileAsBad) {
+    SampleBook sample;
+    sample.Entry("Запись");
+    sample.Save();
+    const std::string unread = ReadBytes("TOLVANE.DAT");
+    ::chmod("TOLVANE.DAT", 0200);
+    {
+        BoxAnswers boxes({"OK"});
+        const WithoutFileOverride asAUser;
+        Start();
+        QApplication::processEvents();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        Click(form->Button28);
+    }
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT.bad"), unread);
+    EXPECT_EQ(std::filesystem::status("TOLVANE.DAT.bad").permissions(),
+              std::filesystem::perms::owner_write);
+    EXPECT_NE(ReadBytes("TOLVANE.DAT"), unread);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, UnreadableDataFile,
     testing::Values(DataFileCase{"noReadPermission",
@@ -59,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      ::chmod("TOLVANE.DAT", 0200);
                                      return std::shared_ptr<FifoGuard>();
                                  },
-                                 std::strerror(EACCES)},
+                                 std::strerror(EACCES) +
+                                     std::string(". При записи прежний файл будет сохранён как "
+                                                 "TOLVANE.DAT.bad")},
                     DataFileCase{"symbolicLinkLoop",
                                  [] {
                                      std::filesystem::create_symlink("TOLVANE.DAT", "TOLVANE.DAT");

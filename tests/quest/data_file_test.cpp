@@ -6,6 +6,7 @@
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
 #include "quest/quest_lst.h"
+#include "quest/safe_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -427,18 +429,38 @@ TEST_P(UnreadableDataFile, loadsNothingAndTellsWhy) {
     EXPECT_TRUE(shown.empty()); // the main window tells the user, not the book
 }
 
-TEST_F(DataFile, unreadableFileIsReplacedWithoutABadCopy) {
-    WriteBytes(dat, Fixture("group-and-quest.dat"));
-    ::chmod(dat.c_str(), 0200);
-    GQuestLst book;
-    {
-        const WithoutFileOverride asAUser;
-        book.LoadData(dat);
+// A book whose bytes could not be read is kept as .bad by the first save: hard-linked, or
+// where links fail moved aside, since a file that may not be read cannot be copied.
+TEST_F(DataFile, unreadableFileIsKeptAsBadByTheFirstSave) {
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links ? "with hard links" : "without hard links");
+        std::filesystem::remove(dat + ".bad");
+        WriteBytes(dat, Fixture("group-and-quest.dat"));
+        ::chmod(dat.c_str(), 0200);
+        if (!links) {
+            SetLinkFunction([](const char*, const char*) {
+                errno = EXDEV;
+                return -1;
+            });
+        }
+        GQuestLst book;
+        {
+            const WithoutFileOverride asAUser;
+            book.LoadData(dat);
+            ASSERT_TRUE(book.LoadUnreadable());
+            EXPECT_TRUE(book.KeepsOldFileAsBad());
+            EXPECT_TRUE(book.SaveData(dat));
+        }
+        SetLinkFunction(::link);
+        EXPECT_EQ(ReadBytes(dat + ".bad"), Fixture("group-and-quest.dat"));
+        EXPECT_EQ(ReadBytes(dat), Fixture("empty-book.dat"));
+        EXPECT_TRUE(shown.empty());
+
+        // Kept once: the next save replaces the file it wrote itself.
+        WriteBytes(dat + ".bad", "kept");
+        EXPECT_TRUE(book.SaveData(dat));
+        EXPECT_EQ(ReadBytes(dat + ".bad"), "kept");
     }
-    ASSERT_TRUE(book.LoadUnreadable());
-    ASSERT_TRUE(book.SaveData(dat));
-    EXPECT_FALSE(std::filesystem::exists(dat + ".bad"));
-    EXPECT_EQ(ReadBytes(dat), Fixture("empty-book.dat"));
 }
 
 // A FIFO or a device holds no book to replace, and replacing one a link leads to would harm
@@ -488,8 +510,8 @@ TEST_F(DataFile, fifoIsNeverWaitedOn) {
     EXPECT_EQ(book.First->Next, nullptr);
 }
 
-// A disk that fails part-way through the data file: whatever the book keeps of it, the load
-// never counts as whole, and what it keeps is what the file holds before the failure.
+// A disk that fails part-way through the data file: the load is a damaged one, keeping the
+// records read whole before the failure, and the first save keeps the file as .bad.
 struct ReadErrorCase {
     const char* name;
     // Where the read fails, given where each record ends (the head's first).
@@ -508,7 +530,7 @@ protected:
     }
 };
 
-TEST_P(ReadErrorInTheDataFile, neverLoadsAsWhole) {
+TEST_P(ReadErrorInTheDataFile, keepsWhatWasReadWholeAsADamagedFile) {
     // Records of a fixed size, larger in all than the pieces the reader reads at a time.
     GQuestLst book;
     auto* group = new GQuestRec("", "G", qkGroup);
@@ -525,15 +547,24 @@ TEST_P(ReadErrorInTheDataFile, neverLoadsAsWhole) {
     ASSERT_EQ(full.size(), ends.back());
     const std::vector<Stored> records = Records(book);
 
-    SetReadFunction(ReadFailingAfter(GetParam().failAt(ends)));
+    const std::size_t failAt = GetParam().failAt(ends);
+    const auto readWhole =
+        static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), failAt) - ends.begin());
+    SetReadFunction(ReadFailingAfter(failAt));
     GQuestLst loaded;
     ASSERT_TRUE(loaded.LoadData(dat));
-    EXPECT_TRUE(loaded.LoadUnreadable() || loaded.LoadDamaged()) << "taken as whole";
-    EXPECT_LT(loaded.RecordsLoaded(), records.size());
+    SetReadFunction(::read);
+    EXPECT_TRUE(loaded.LoadDamaged()) << "taken as whole";
+    EXPECT_FALSE(loaded.LoadUnreadable());
+    EXPECT_EQ(loaded.RecordsLoaded(), readWhole);
     const std::vector<Stored> kept = Records(loaded);
-    ASSERT_LT(kept.size(), records.size());
+    ASSERT_EQ(kept.size(), std::max<std::size_t>(readWhole, 1)); // the book's own head at least
     EXPECT_TRUE(std::equal(kept.begin(), kept.end(), records.begin()));
     EXPECT_EQ(ReadBytes(dat), full);
+
+    EXPECT_TRUE(loaded.KeepsOldFileAsBad());
+    ASSERT_TRUE(loaded.SaveData(dat));
+    EXPECT_EQ(ReadBytes(dat + ".bad"), full);
 }
 
 INSTANTIATE_TEST_SUITE_P(
