@@ -9,6 +9,8 @@ FileState StateOf(const struct stat& st) {
     state.size = st.st_size;
     state.modifiedSec = st.st_mtim.tv_sec;
     state.modifiedNsec = st.st_mtim.tv_nsec;
+    state.changedSec = st.st_ctim.tv_sec;
+    state.changedNsec = st.st_ctim.tv_nsec;
     return state;
 }
 

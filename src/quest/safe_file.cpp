@@ -412,6 +412,13 @@ ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& conten
         RemoveLeftovers(DirectoryOf(backupPath), BaseNameOf(backupPath));
     }
     if (written != nullptr) {
+        // The rename moves the new file's change time on some filesystems: look again, unless
+        // another file has taken the name since, which must then count as a change.
+        struct stat renamed {};
+        if (::stat(target.c_str(), &renamed) == 0 && renamed.st_dev == newFile.st_dev &&
+            renamed.st_ino == newFile.st_ino) {
+            newFile = renamed;
+        }
         *written = StateOf(newFile);
     }
     return ReplaceResult::Replaced;

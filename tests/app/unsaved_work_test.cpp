@@ -142,9 +142,9 @@ TEST_F(UnsavedWorkTest, signalDuringTheEditDialogAsksOnceItHasClosed) {
 }
 
 TEST_F(UnsavedWorkTest, signalAfterAFailedSaveAsksAgain) {
+    ::chmod("TOLVANE.DAT", 0444); // before the load: a later chmod is another program's change
     Start();
     ReRead();
-    ::chmod("TOLVANE.DAT", 0444);
     std::string error;
     OnNextModal([&error](QWidget* box) {
         AnswerBox(box, "Yes");

@@ -248,6 +248,11 @@ TEST_F(BookChanges, onlyASuccessfulSaveClearsAndRemovesTheRescueCopy) {
     book.LoadData(dat);
     book.ReadJournal(journal);
     WriteBytes(unsaved, "old rescue");
+    // Each chmod is another program's change to the file: replacing it is answered Yes.
+    SetMessageDlgHandler([this](const std::string& text, TMsgDlgType type, TMsgDlgBtn) {
+        shown.push_back(text);
+        return type == mtConfirmation ? mrYes : mrOk;
+    });
     ::chmod(dat.c_str(), 0444);
     EXPECT_FALSE(book.SaveData(dat));
     EXPECT_TRUE(book.Changed());

@@ -708,6 +708,35 @@ const ChangeCase kChanges[] = {
          ASSERT_NE(now.st_ino, st.st_ino);
          ASSERT_EQ(now.st_size, st.st_size);
      }},
+    {"rewrittenInPlaceWithItsTimesPutBack", true,
+     [](const std::string& dat) {
+         struct stat st {};
+         ASSERT_EQ(::stat(dat.c_str(), &st), 0);
+         std::string other = ReadBytes(dat);
+         const std::size_t text = other.find("first");
+         ASSERT_NE(text, std::string::npos);
+         other.replace(text, 5, "other");
+         // The kernel's clock for change times ticks in jiffies: rewrite until it has moved.
+         struct stat now {};
+         for (int tries = 0; tries < 100; ++tries) {
+             const int fd = ::open(dat.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::pwrite(fd, other.data(), other.size(), 0),
+                       static_cast<ssize_t>(other.size()));
+             ::close(fd);
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, dat.c_str(), times, 0), 0);
+             ASSERT_EQ(::stat(dat.c_str(), &now), 0);
+             if (now.st_ctim.tv_sec != st.st_ctim.tv_sec ||
+                 now.st_ctim.tv_nsec != st.st_ctim.tv_nsec) {
+                 break;
+             }
+             ::usleep(2000);
+         }
+         ASSERT_EQ(now.st_ino, st.st_ino);
+         ASSERT_EQ(now.st_size, st.st_size);
+         ASSERT_EQ(now.st_mtim.tv_nsec, st.st_mtim.tv_nsec);
+     }},
     {"madeWhereThereWasNone", false,
      [](const std::string& dat) { WriteBytes(dat, RecordBytes("", 0, 0)); }},
 };
