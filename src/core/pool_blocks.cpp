@@ -13,6 +13,7 @@ thread_local constinit void** spares = nullptr;
 thread_local constinit std::size_t spareCount = 0;
 thread_local constinit std::size_t spareRoom = 0;
 thread_local constinit std::size_t takenCount = 0;
+thread_local constinit bool takenBackAtOnce = false;
 
 void Unmap(std::uintptr_t start, std::uintptr_t end) noexcept {
     if (end > start) {
@@ -70,7 +71,7 @@ void pool_blocks::Give(void* block) noexcept {
 #if defined(MADV_FREE)
     // Lent to the system until taken again: it takes the pages back only when it runs short,
     // and a block whose pages it left costs nothing to reuse.
-    ::madvise(block, kBytes, MADV_FREE);
+    ::madvise(block, kBytes, takenBackAtOnce ? MADV_DONTNEED : MADV_FREE);
 #endif
     spares[spareCount++] = block;
 }
@@ -81,4 +82,8 @@ std::size_t pool_blocks::Taken() {
 
 std::size_t pool_blocks::Spares() {
     return spareCount;
+}
+
+void pool_blocks::SetTakenBackAtOnce(bool atOnce) {
+    takenBackAtOnce = atOnce;
 }

@@ -23,4 +23,7 @@ inline void* BlockOf(void* bytes) {
 std::size_t Taken();
 // The blocks given back and kept for reuse.
 std::size_t Spares();
+// For tests: the system takes the pages of each block given back at once, as it would when
+// short of memory, so that what it took reads back as zeros. The blocks' thread only.
+void SetTakenBackAtOnce(bool atOnce);
 } // namespace pool_blocks

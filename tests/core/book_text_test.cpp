@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <malloc.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,4 +72,27 @@ TEST(BookText, freedTextsGiveTheirMemoryBack) {
     }
     // The block being filled, at most, is left.
     EXPECT_LE(MemoryInUse(), before + pool_blocks::kBytes);
+}
+
+// The block being filled stays the pool's when its last text goes, and is filled anew: it is
+// not handed to another taker of blocks, such as the record pool, while texts still land in it.
+TEST(BookText, theBlockBeingFilledStaysThePoolsWhenItsTextsGo) {
+    if (!kPooled) {
+        GTEST_SKIP() << "texts come from the heap under AddressSanitizer";
+    }
+    // A thread of its own starts with no block being filled and none kept for reuse.
+    std::thread([] {
+        { const BookText first(Pattern(0, 100)); }
+        void* other = pool_blocks::Take();
+        std::vector<BookText> texts;
+        for (std::size_t i = 0; i < 100; ++i) {
+            texts.emplace_back(Pattern(i, 100));
+        }
+        std::memset(other, 0x5a, pool_blocks::kBytes);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_NE(pool_blocks::BlockOf(texts[i].data()), other) << "text " << i;
+            EXPECT_EQ(texts[i], Pattern(i, 100)) << "text " << i;
+        }
+        pool_blocks::Give(other);
+    }).join();
 }

@@ -57,28 +57,30 @@ TEST_P(LineSplitting, givesTheSameLinesReadFromAFileInPieces) {
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(Table, LineSplitting,
-                         testing::Values(SplitCase{"empty", "", {}},
-                                         SplitCase{"crEnds", "a\rb\r", {"a", "b"}},
-                                         SplitCase{"lfEnds", "a\nb\n", {"a", "b"}},
-                                         SplitCase{"crLfIsOneEnd", "a\r\nb\r\n", {"a", "b"}},
-                                         SplitCase{"lfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
-                                         SplitCase{"crCr", "a\r\rb", {"a", "", "b"}},
-                                         SplitCase{"lfLf", "a\n\nb", {"a", "", "b"}},
-                                         SplitCase{"lastLineWithoutEnd", "a\r\nb", {"a", "b"}},
-                                         SplitCase{"finalEndAddsNoLine", "a\r\n", {"a"}},
-                                         SplitCase{"twoFinalEnds", "a\r\n\r\n", {"a", ""}},
-                                         SplitCase{"lineEndsOnly", "\r\n\n\r", {"", "", ""}},
-                                         SplitCase{"everyEndInTurn",
-                                                   "a\rb\nc\r\n\rd\n\ne\r\r\nf",
-                                                   {"a", "b", "c", "", "d", "", "e", "", "f"}},
-                                         SplitCase{"nulEndsText", "a\r\nb\0c\r\nd"s, {"a", "b"}},
-                                         SplitCase{"nulAtLineStartAddsNoLine", "a\r\n\0b"s, {"a"}},
-                                         SplitCase{"nulFirst", "\0abc"s, {}},
-                                         SplitCase{"blanksKept", " a \t\r\n", {" a \t"}},
-                                         SplitCase{"lineLongerThanAPiece",
-                                                   std::string(40, 'x') + "\r\ny",
-                                                   {std::string(40, 'x'), "y"}}),
+const SplitCase kSplitCases[] = {
+    {"empty", "", {}},
+    {"crEnds", "a\rb\r", {"a", "b"}},
+    {"lfEnds", "a\nb\n", {"a", "b"}},
+    {"crLfIsOneEnd", "a\r\nb\r\n", {"a", "b"}},
+    {"lfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+    {"crCr", "a\r\rb", {"a", "", "b"}},
+    {"lfLf", "a\n\nb", {"a", "", "b"}},
+    {"lastLineWithoutEnd", "a\r\nb", {"a", "b"}},
+    {"finalEndAddsNoLine", "a\r\n", {"a"}},
+    {"twoFinalEnds", "a\r\n\r\n", {"a", ""}},
+    {"lineEndsOnly", "\r\n\n\r", {"", "", ""}},
+    {"everyEndInTurn", "a\rb\nc\r\n\rd\n\ne\r\r\nf", {"a", "b", "c", "", "d", "", "e", "", "f"}},
+    {"nulEndsText", "a\r\nb\0c\r\nd"s, {"a", "b"}},
+    {"nulAtLineStartAddsNoLine", "a\r\n\0b"s, {"a"}},
+    {"nulFirst", "\0abc"s, {}},
+    // Read in pieces, the NUL is the first byte after a line held over from the piece before.
+    {"nulAfterHeldLine", "a\r\nbcdefgh\0i\r\nj"s, {"a", "bcdefgh"}},
+    {"nulAfterLongHeldLine", std::string(40, 'x') + "\0y\r\nz"s, {std::string(40, 'x')}},
+    {"blanksKept", " a \t\r\n", {" a \t"}},
+    {"lineLongerThanAPiece", std::string(40, 'x') + "\r\ny", {std::string(40, 'x'), "y"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LineSplitting, testing::ValuesIn(kSplitCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Trim, removesControlBytesAndBlanksFromBothEndsOnly) {
