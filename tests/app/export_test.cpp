@@ -1,5 +1,6 @@
 // Export (Ctrl+E) through the real window: the page read back as XML holds the whole book,
-// escaped; a failing export says so and leaves an earlier export as it was.
+// escaped, with entries filed under a missing quest among the free ones; a failing export says
+// so and leaves an earlier export as it was.
 
 #include "box_answers.h"
 #include "main_window_fixture.h"
@@ -39,6 +40,11 @@ void WriteExportBook() {
     GQuestRec* odd = sample.Entry("");
     odd->Text = Cp1251("Звон") + "\x07" + Cp1251("колокола");
     odd->Note = Cp1251("байт ") + "\x98";
+    // A damaged file: an entry filed under a quest that is not in it.
+    GQuestRec* lost = sample.Quest("Потерянный", alpha);
+    sample.Entry("Без квеста", lost);
+    lost->Unlink();
+    delete lost;
     sample.Save();
 }
 
@@ -98,6 +104,7 @@ protected:
 };
 
 TEST_F(Export, pageHoldsTheWholeBookEscapedInChainOrder) {
+    ASSERT_EQ(Record("Без квеста")->Kind, qkFiledEntry) << "the load mended the damaged file";
     ExportTo(dir.File("TOLVANE.HTML"));
 
     EXPECT_EQ(proposed, (std::filesystem::current_path() / "TOLVANE.HTML").string());
@@ -129,7 +136,10 @@ TEST_F(Export, pageHoldsTheWholeBookEscapedInChainOrder) {
                             "entry",
                             "date 1 день",
                             "text Звон\uFFFDколокола",
-                            "note байт \u0098"}));
+                            "note байт \u0098",
+                            "entry",
+                            "date 1 день",
+                            "text Без квеста"}));
     EXPECT_EQ(page.find("<b>"), std::string::npos);
     EXPECT_NE(page.find("<meta charset=\"utf-8\"/>"), std::string::npos);
     EXPECT_EQ(page.find("<link"), std::string::npos) << "the page must stand alone";

@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 
 #include "app/find_form.h"
+#include "app/text_search.h"
 #include "app/view_fillers.h"
 #include "core/message_dlg.h"
 #include "forms/label.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <ostream>
@@ -256,6 +259,35 @@ TEST_F(Find, escapeChangesNothing) {
     EXPECT_EQ(TreeSelection(), "Поиск меча");
     EXPECT_EQ(form->ListBox34->ItemIndex(), 1);
     EXPECT_TRUE(form->Button11->Down());
+}
+
+// The case pairs come from Unicode through the system's own Windows-1251 conversion, so that
+// a pair missing or wrong in the search's table shows, and so does a byte folded that has no
+// small letter.
+TEST(FindFolding, everyCapitalOfTheCodePageBecomesItsSmallLetterAndNothingElseChanges) {
+    QStringDecoder decode("windows-1251");
+    QStringEncoder encode("windows-1251");
+    ASSERT_TRUE(decode.isValid() && encode.isValid()) << "no Windows-1251 conversion in Qt";
+    int pairs = 0;
+    for (int byte = 1; byte < 256; ++byte) {
+        const char cp1251 = static_cast<char>(byte);
+        const QString decoded = decode(QByteArrayView(&cp1251, 1));
+        ASSERT_EQ(decoded.size(), 1) << "byte " << byte;
+        const QChar lower = decoded[0].toLower();
+        int expected = byte;
+        if (lower != decoded[0]) {
+            const QByteArray encoded = encode(QString(lower));
+            ASSERT_EQ(encoded.size(), 1) << "byte " << byte;
+            expected = static_cast<unsigned char>(encoded[0]);
+            ASSERT_NE(expected, '?')
+                << "byte " << byte << ": its small letter is not in the code page";
+            ++pairs;
+        }
+        EXPECT_EQ(FoldCase(static_cast<unsigned char>(byte)), expected)
+            << "byte 0x" << std::hex << byte << " " << decoded.toStdString();
+    }
+    // 26 Latin, 32 Russian with Ё, and 14 more Cyrillic letters of the code page.
+    EXPECT_EQ(pairs, 26 + 33 + 14);
 }
 
 } // namespace

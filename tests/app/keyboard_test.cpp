@@ -500,6 +500,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FocusCase{"questFilterHidesSelection",
                               [](Keys& k) { k.ClickNode(k.Record("Поиск")); }, &TMainFrom::Button26,
                               Qt::Key_2, Qt::ControlModifier, false},
+                    FocusCase{"questFilterHidesFiledEntry",
+                              [](Keys& k) { k.ClickNode(k.Record("Запись о поиске")); },
+                              &TMainFrom::Button25, Qt::Key_2, Qt::ControlModifier, false},
                     FocusCase{"entryFilterShowsFiledEntry",
                               [](Keys& k) {
                                   k.ClickNode(k.Record("Поиск"));

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The installed program on a Linux desktop, driven from outside with xdotool: started from
 # another folder with a folder or a journal, with a bad place, with no place (the chooser and
-# the remembered folder), on screens of three sizes with and without a window manager
-# (openbox), the edit dialog's place and minimise under the window manager, Y and N on the
-# closing question, keypad Enter; and --help, --version and a bad option with no display.
+# the remembered folder), on screens of four sizes (the last smaller than the window) with and
+# without a window manager (openbox), started in a game folder not the remembered one, the
+# edit dialog's place and minimise under the window manager, Y and N on the closing question,
+# keypad Enter; and --help, --version and a bad option with no display.
 #
 # usage: desktop_test.sh <cmake> <build dir> <bin dir in the prefix> <fixtures> <e2e_close_window>
 # Exit status: 0 passed, 1 failed, 77 skipped (no X server or no openbox, outside CI).
@@ -264,7 +265,7 @@ status_after 10
 rm -f "$work/elsewhere/TOLVANE.DAT"
 log "cancelling the chooser keeps the working folder"
 
-# --- the window's place on three screens, with and without a window manager -----------
+# --- the window's place on four screens, with and without a window manager ------------
 
 # Where the frame must stand: the designed place where it fits, else moved as little as
 # possible, else at the area's start (the frame's size comes from the run itself).
@@ -275,7 +276,13 @@ expected_place() { # screen width, height, frame width, height: prints x y
     echo "$x $y"
 }
 new_game "$work/game"
-for screen in 1920x1080 1366x768 1024x720; do
+# Each run below starts in the game's folder, which is not the remembered one: nothing may be
+# written, the setting neither.
+new_game "$work/other"
+printf '[General]\nGameFolder=%s\n' "$work/other" >"$settings"
+cp "$settings" "$work/settings-before"
+# The last screen is smaller than the window's frame both ways.
+for screen in 1920x1080 1366x768 1024x720 800x600; do
     for manager in nowm wm; do
         start_x "${screen%x*}" "${screen#*x}" "$manager"
         start "$work/game"
@@ -353,6 +360,9 @@ for screen in 1920x1080 1366x768 1024x720; do
     done
 done
 log "the closing question answers Y (saved) and N (not saved)"
+cmp -s "$settings" "$work/settings-before" ||
+    check_failed "started in a game folder, the settings were written: $(cat "$settings")"
+log "started in a game folder that is not the remembered one: the settings stay as they were"
 
 # --- a Wayland session with XWayland: the window goes to X, which honours its place ------
 

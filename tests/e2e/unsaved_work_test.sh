@@ -5,7 +5,8 @@
 # session manager's save for a logout asks too, and a save that fails cancels the logout.
 #
 # usage: unsaved_work_test.sh <cmake> <build dir> <bin dir in the prefix> <fixtures>
-#                             <e2e_expected_data> <e2e_close_window> <e2e_session_manager>
+#                             <e2e_expected_data> <e2e_close_window> <e2e_wait_for_read>
+#                             <e2e_session_manager>
 # (the last "none" where it could not be built: that part is then skipped, outside CI)
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (no X server, outside CI).
@@ -13,13 +14,13 @@
 set -u -o pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-if [[ $# -ne 7 ]]; then
+if [[ $# -ne 8 ]]; then
     echo "usage: $0 <cmake> <build dir> <bin dir> <fixtures> <expected tool> <close tool>" \
-        "<session manager>" >&2
+        "<read tool> <session manager>" >&2
     exit 2
 fi
 readonly cmake_cmd=$1 build_dir=$2 bin_subdir=$3 fixtures=$4 expected_tool=$5 close_tool=$6
-readonly session_tool=$7
+readonly read_tool=$7 session_tool=$8
 
 # The middle column's buttons, in client coordinates.
 readonly column_left=352 column_top=4
@@ -134,19 +135,23 @@ start_main_window() {
     win_x=$X win_y=$Y
 }
 
-click_button() {
+click_button() { # top [command the click runs under...]
     local x=$((win_x + column_left + button_left + button_width / 2))
     local y=$((win_y + column_top + $1 + button_height / 2))
-    xdotool mousemove --sync "$x" "$y" click 1 || fail "xdotool could not click at $x,$y"
+    shift
+    "$@" xdotool mousemove --sync "$x" "$y" click 1 ||
+        fail "the click at $x,$y failed or did not take effect"
     # Away again: a --sync move to where the pointer already is waits for a motion that never
     # comes, and the next run clicks the same spot.
     xdotool mousemove 0 0
 }
 
-# The re-read, then a moment for the program to have done it.
+# The re-read, done once the program has read the journal: from there its handler runs to the
+# end before the program takes anything else, so that a signal, a session manager's request or
+# the X server's end sent next meets the re-read book. (A pause of a fixed length let one
+# overtake the click on a loaded machine.)
 reread() {
-    click_button "$reread_top"
-    sleep 0.5
+    click_button "$reread_top" "$read_tool" "$run/JOURNAL.HTM" 10
 }
 
 wait_for_confirm() {

@@ -8,13 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -227,6 +232,31 @@ const BorderCase kBorders[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Styles, BorderTest, ::testing::ValuesIn(kBorders));
+
+// The main window's designed size and place on the screen of the run: where the frame fits
+// it stays at the designed place; on a screen smaller than the frame both ways it goes to the
+// area's top-left corner, so that the title bar stays reachable. The test runs once on each
+// screen of the table (tests/support/screen-*.json).
+struct PlaceCase {
+    QSize screen;
+    QPoint place;
+};
+
+TEST(WindowPlace, designedPlaceWhereTheFrameFitsElseTheAreasStart) {
+    const PlaceCase cases[] = {{{1920, 1080}, {287, 152}}, {{800, 600}, {0, 0}}};
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const PlaceCase* row =
+        std::find_if(std::begin(cases), std::end(cases),
+                     [&area](const PlaceCase& c) { return c.screen == area.size(); });
+    ASSERT_NE(row, std::end(cases))
+        << "no row for a screen of " << area.width() << "x" << area.height();
+    TForm form;
+    form.SetClientSize(813, 609);
+    form.SetPosition(287, 152);
+    form.Show();
+    const QPoint place = form.Widget()->frameGeometry().topLeft();
+    EXPECT_EQ(std::make_pair(place.x(), place.y()), std::make_pair(row->place.x(), row->place.y()));
+}
 
 // The main form of this test, its controls checked in OnDestroy.
 class RunForm : public TForm {
