@@ -73,7 +73,8 @@ TFindForm::TFindForm(const GQuestLst& book) : search_(book) {
 }
 
 void TFindForm::Edit1Change(TObject* /*Sender*/) {
-    found_ = search_.Find(Edit1->Text());
+    // A character no book text can hold matches nothing, not the '?' it would become.
+    found_ = Edit1->TextFitsCp1251() ? search_.Find(Edit1->Text()) : std::vector<GQuestRec*>();
     ListBox1->SetCount(static_cast<int>(found_.size()));
     // Enter takes the first match, unless the user picks another.
     ListBox1->SetItemIndex(0);

@@ -27,6 +27,10 @@ std::string TEdit::Text() const {
     return FromQString(Line(Widget())->text());
 }
 
+bool TEdit::TextFitsCp1251() const {
+    return FitsCp1251(Line(Widget())->text());
+}
+
 void TEdit::SetReadOnly(bool readOnly) {
     Line(Widget())->setReadOnly(readOnly);
 }

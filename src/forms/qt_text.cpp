@@ -31,6 +31,15 @@ QString ToQString(std::string_view cp1251) {
     return text;
 }
 
+bool FitsCp1251(const QString& text) {
+    for (const char32_t codePoint : text.toUcs4()) {
+        if (codePoint != U'?' && Cp1251FromUnicode(codePoint) == '?') {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string FromQString(const QString& text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));

@@ -10,3 +10,5 @@
 // character Windows-1251 cannot hold comes back as '?'.
 QString ToQString(std::string_view cp1251);
 std::string FromQString(const QString& text);
+// Whether FromQString holds text exactly: every character has its Windows-1251 byte.
+bool FitsCp1251(const QString& text);

@@ -35,7 +35,7 @@ void WriteFindBook() {
     sample.Entry("Свободная запись о ЁЛКЕ")->Date = Cp1251("3 Ливня");
     sample.Entry("Запись о поиске", sword)->Note = Cp1251("Спросить Quest-мастера");
     sample.Entry("Запись о давнем", old);
-    sample.Entry("Latin QUEST text");
+    sample.Entry("Latin QUEST text")->Note = Cp1251("who??");
     sample.Save();
 }
 
@@ -128,7 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Группа: Альфа", "Группа: Бета", "Квест: Старый", "Квест: Поиск меча",
                     "Запись: Свободная запись о ЁЛКЕ", "Запись: Запись о поиске",
                     "Запись: Запись о давнем"}},
-        ListedCase{"noMatch", "дракон", {}}),
+        ListedCase{"noMatch", "дракон", {}},
+        ListedCase{"questionMarks", "??", {"Запись: Latin QUEST text"}},
+        // Not the "??" they would become in Windows-1251.
+        ListedCase{"charactersTheCodePageLacks", "中文", {}},
+        ListedCase{"oneCharacterTheCodePageLacks", "who中", {}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Find, listFollowsTheTypingAndEnterWithoutMatchKeepsTheDialog) {
