@@ -139,6 +139,9 @@ void CloseRequests::CommitData(QSessionManager& manager) {
 } // namespace
 
 void InstallCloseRequests() {
+    // A write to a pipe nobody reads (stderr of a launcher that has gone) fails with EPIPE
+    // instead of ending the program before it could save what it holds.
+    ::signal(SIGPIPE, SIG_IGN);
     static bool atExitSet = false;
     if (!atExitSet) {
         Rescue(); // made before the exit handler is set, so that it outlives it

@@ -11,8 +11,9 @@
 // while a request waits or asks (then the program ends by that signal), a session that allows
 // no interaction, and exit() while a main form lives (Qt ends so when the display goes away).
 
-// Installs the signal handlers and the session's hook. The application object calls it once,
-// after the QApplication exists; the handlers are removed with the QApplication.
+// Installs the signal handlers and the session's hook, and ignores SIGPIPE for good. The
+// application object calls it once, after the QApplication exists; the handlers are removed with
+// the QApplication.
 void InstallCloseRequests();
 
 // Saves what can be saved without asking; nullptr: nothing to save. The main form sets it

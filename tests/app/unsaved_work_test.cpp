@@ -8,11 +8,13 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +141,21 @@ TEST_F(UnsavedWorkTest, signalDuringTheEditDialogAsksOnceItHasClosed) {
         found = found || rec->Text == Cp1251("Новая");
     }
     EXPECT_TRUE(found) << "the group made in the dialog was not saved";
+}
+
+// stderr a pipe whose reader has gone (the launcher closed): writing to it must fail, not end
+// the program with SIGPIPE before it could keep the player's work.
+TEST_F(UnsavedWorkTest, aWriteToAPipeNobodyReadsFailsInsteadOfEndingTheProgram) {
+    Start();
+    ReRead();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    errno = 0;
+    EXPECT_EQ(::write(fds[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(fds[1]);
+    EXPECT_TRUE(CloseAnswering("No"));
 }
 
 TEST_F(UnsavedWorkTest, signalAfterAFailedSaveAsksAgain) {
