@@ -14,6 +14,7 @@
 #include "forms/tree_view.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 TMainFrom* MainFrom = nullptr;
@@ -23,12 +24,7 @@ TMainFrom::TMainFrom() {
     Quests = new GQuestLst;
     EntryFilter = lfFreeEntries;
     QuestFilter = lfCurrentQuests;
-    const bool restore = OfferRescueFile(DataFileName);
-    Quests->LoadData(restore ? GQuestLst::UnsavedName(DataFileName) : DataFileName);
-    if (restore) {
-        Quests->MarkChanged(); // until saved, the work is only in the rescue copy
-        Quests->AdoptDataFile(DataFileName);
-    }
+    Quests->LoadData(DataFileName);
     if (Quests->LoadUnreadable()) {
         MessageDlg(Cp1251("Не могу прочитать файл данных TOLVANE.DAT: ") +
                        Quests->UnreadableReason() +
@@ -41,6 +37,12 @@ TMainFrom::TMainFrom() {
                        std::to_string(Quests->RecordsLoaded()) +
                        Cp1251(". При записи прежний файл будет сохранён как TOLVANE.DAT.bad"),
                    mtError);
+    }
+    // Told first what the data file holds, the player decides whether to take the rescue
+    // copy's book instead.
+    if (std::unique_ptr<GQuestLst> restored = OfferRescueFile(DataFileName, *Quests)) {
+        delete Quests;
+        Quests = restored.release();
     }
     RebuildList();
     ListBox34Click(nullptr);
@@ -125,8 +127,12 @@ void TMainFrom::TreeView14Collapsed(TObject* /*Sender*/, TTreeNode* Node) {
 }
 
 void TMainFrom::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
-    if (MessageDlg(Cp1251("Записать данные на диск?"), mtConfirmation) == mrYes &&
-        !Quests->SaveData(DataFileName)) {
+    if (MessageDlg(Cp1251("Записать данные на диск?"), mtConfirmation) != mrYes) {
+        // The player throws the work away, the rescue copy's with it.
+        Quests->DropRescueFile(DataFileName);
+        return;
+    }
+    if (!Quests->SaveData(DataFileName)) {
         // The work could not be saved: stay open, so that the user can make room and save,
         // or close again and answer No.
         Action = caNone;

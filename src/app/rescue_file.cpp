@@ -3,15 +3,13 @@
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-bool Older(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
 
 // "24.12.2026 18:05", in local time.
 std::string DateAndTime(std::time_t when) {
@@ -22,6 +20,17 @@ std::string DateAndTime(std::time_t when) {
     return std::string(text, length);
 }
 
+// The book the rescue file holds, when it holds one whole: every record read, the head
+// included, which every save writes first.
+std::unique_ptr<GQuestLst> LoadWhole(const std::string& rescueFile) {
+    auto book = std::make_unique<GQuestLst>();
+    book->LoadData(rescueFile);
+    if (book->LoadDamaged() || book->LoadUnreadable() || book->RecordsLoaded() == 0) {
+        return nullptr;
+    }
+    return book;
+}
+
 } // namespace
 
 void WriteRescueFile(const GQuestLst& book, const std::string& dataFile) {
@@ -30,21 +39,30 @@ void WriteRescueFile(const GQuestLst& book, const std::string& dataFile) {
     }
 }
 
-bool OfferRescueFile(const std::string& dataFile) {
+std::unique_ptr<GQuestLst> OfferRescueFile(const std::string& dataFile, const GQuestLst& original) {
     const std::string rescueFile = GQuestLst::UnsavedName(dataFile);
     struct stat rescue {};
-    if (::stat(rescueFile.c_str(), &rescue) != 0 || !S_ISREG(rescue.st_mode)) {
-        return false;
+    if (::lstat(rescueFile.c_str(), &rescue) != 0) {
+        return nullptr;
     }
-    struct stat data {};
-    if (::stat(dataFile.c_str(), &data) == 0 && Older(rescue.st_mtim, data.st_mtim)) {
-        return false;
+    std::unique_ptr<GQuestLst> restored = LoadWhole(rescueFile);
+    if (restored == nullptr) {
+        MessageDlg(Cp1251("Не могу восстановить несохранённые данные: файл ") + Cp1251(rescueFile) +
+                       Cp1251(" повреждён или не читается. Он оставлен на диске как есть."),
+                   mtError);
+        return nullptr;
     }
     const std::string question = Cp1251("Найдены несохранённые данные (") +
                                  DateAndTime(rescue.st_mtim.tv_sec) + Cp1251("). Восстановить их?");
     if (MessageDlg(question, mtConfirmation) == mrYes) {
-        return true;
+        restored->MarkChanged(); // until saved, the work is only in the rescue copy
+        restored->AdoptDataFile(original);
+        return restored;
     }
-    ::unlink(rescueFile.c_str());
-    return false;
+    if (::unlink(rescueFile.c_str()) != 0 && errno != ENOENT) {
+        MessageDlg(Cp1251("Не могу удалить файл ") + Cp1251(rescueFile) + Cp1251(": ") +
+                       Cp1251(std::strerror(errno)),
+                   mtError);
+    }
+    return nullptr;
 }

@@ -41,9 +41,17 @@ bool GQuestLst::SaveData(std::string name) {
     if (!WriteDataFile(name)) {
         return false;
     }
-    // The rescue copy holds nothing the file now lacks.
-    ::unlink(UnsavedName(name).c_str());
+    // The rescue copy this book wrote or came from holds nothing the file now lacks. Another
+    // one (another copy of the program's, or one not restored) is not this book's to remove.
+    DropRescueFile(name);
     return true;
+}
+
+void GQuestLst::DropRescueFile(const std::string& name) {
+    if (ownsRescueFile_) {
+        ::unlink(UnsavedName(name).c_str());
+        ownsRescueFile_ = false;
+    }
 }
 
 bool GQuestLst::Changed() const {
@@ -59,6 +67,10 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
         return out.Finish();
     };
     bool noBackup = false;
-    return ReplaceFile(UnsavedName(name), writeRecords, std::string(), noBackup) ==
-           ReplaceResult::Replaced;
+    if (ReplaceFile(UnsavedName(name), writeRecords, std::string(), noBackup) !=
+        ReplaceResult::Replaced) {
+        return false;
+    }
+    ownsRescueFile_ = true;
+    return true;
 }

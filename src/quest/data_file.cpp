@@ -276,10 +276,12 @@ bool GQuestLst::DataFileChanged(const std::string& name) const {
     return now != dataFileState_ && now.missingReason != ENOENT;
 }
 
-void GQuestLst::AdoptDataFile(const std::string& name) {
-    dataFileKnown_ = true;
-    dataFileName_ = name;
-    dataFileState_ = StateOfPath(name);
+void GQuestLst::AdoptDataFile(const GQuestLst& original) {
+    dataFileKnown_ = original.dataFileKnown_;
+    dataFileName_ = original.dataFileName_;
+    dataFileState_ = original.dataFileState_;
+    keepDamagedFile_ = original.keepDamagedFile_;
+    ownsRescueFile_ = true;
 }
 
 bool GQuestLst::WriteDataFile(const std::string& name) {

@@ -53,12 +53,19 @@ public:
     // The rescue copy of the data file name.
     static std::string UnsavedName(const std::string& name) { return name + ".unsaved"; }
     // Writes the whole book to UnsavedName(name) as safely as SaveData, but shows no box: for
-    // when the program must end and no question can be asked. True when written.
+    // when the program must end and no question can be asked. True when written. The next
+    // successful SaveData removes it; it removes no rescue copy this book neither wrote nor
+    // came from.
     bool SaveUnsaved(const std::string& name) const;
-    // Takes the file name, as it stands now, as the one this book was loaded from: a book
-    // restored from its rescue copy stands for the data file, and another program's later
-    // change to that file must still be noticed.
-    void AdoptDataFile(const std::string& name);
+    // Removes the rescue copy of the data file name where it is this book's (written by it, or
+    // the one it came from): the player has thrown that work away.
+    void DropRescueFile(const std::string& name);
+    // Takes over what original knows of the data file it loaded, as if this book had loaded
+    // it: its name and state, and whether the first save keeps it as .bad. A book restored
+    // from its rescue copy stands for the data file: another program's later change to that
+    // file must still be noticed, and a damaged one still kept. The rescue copy becomes this
+    // book's, for the next successful save to remove.
+    void AdoptDataFile(const GQuestLst& original);
 
     // Merges the journal into the book: new entries are appended, vanished ones removed.
     // Before it removes vanished entries that are filed or hold a note it asks; No keeps
@@ -94,6 +101,9 @@ private:
     std::string unreadableReason_;
     // The damaged file is kept as <name>.bad by the first save after the load.
     bool keepDamagedFile_ = false;
+    // Whether the rescue copy beside the data file is this book's: written by it, or the one
+    // it was restored from.
+    mutable bool ownsRescueFile_ = false;
     // The data file as this book last loaded or saved it, to see another program's changes:
     // the file LoadData read, or else the first one saved. A copy saved elsewhere is not it.
     bool dataFileKnown_ = false;

@@ -2,6 +2,8 @@
 // the closing question, and where no question can be asked the book goes to the rescue file,
 // which the next start offers.
 
+#include "box_answers.h"
+#include "common/without_file_override.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
@@ -11,12 +13,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+using Lines = std::vector<std::string>;
 
 const char* const kRescueFile = "TOLVANE.DAT.unsaved";
 const char* const kCloseQuestion = "Записать данные на диск?";
@@ -324,16 +330,23 @@ TEST_F(Recovery, afterYesASaveOverAFileChangedSinceAsksFirst) {
     EXPECT_EQ(ReadBytes("TOLVANE.DAT"), Fixture("group-and-quest.dat"));
 }
 
-TEST_F(Recovery, yesAndThenNoAtClosingOffersItAgain) {
+// No at closing throws the restored work away, and its rescue copy with it.
+TEST_F(Recovery, yesAndThenNoAtClosingRemovesIt) {
     EXPECT_TRUE(StartAnswering("Yes"));
-    const std::string rescueFile = ReadBytes(kRescueFile);
     EXPECT_TRUE(CloseAnswering("No"));
-    form->Free();
-    form = nullptr;
-    EXPECT_EQ(ReadBytes(kRescueFile), rescueFile);
-    asked.clear();
-    StartAnswering("No");
-    EXPECT_EQ(asked, "Найдены несохранённые данные (24.12.2026 18:05). Восстановить их?");
+    EXPECT_FALSE(std::filesystem::exists(kRescueFile));
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), Fixture("group-and-quest.dat"));
+}
+
+// One that the player did not restore is not the window's to remove.
+TEST_F(Recovery, noAtClosingLeavesACopyThatWasNotRestored) {
+    const std::string copy = ReadBytes(kRescueFile);
+    std::filesystem::rename(kRescueFile, "held-aside");
+    Start();
+    std::filesystem::rename("held-aside", kRescueFile);
+    ReRead();
+    EXPECT_TRUE(CloseAnswering("No"));
+    EXPECT_EQ(ReadBytes(kRescueFile), copy);
 }
 
 TEST_F(Recovery, noRemovesItAndLoadsTheDataFile) {
@@ -353,13 +366,100 @@ TEST_F(Recovery, isOfferedWithoutADataFile) {
     EXPECT_FALSE(std::filesystem::exists(kRescueFile));
 }
 
-TEST_F(Recovery, anOlderRescueFileIsNotOfferedAndStays) {
+// No judgement by the clocks: a copy older than the data file (a clock set back, a dual boot)
+// is offered all the same.
+TEST_F(Recovery, anOlderRescueFileIsOfferedAllTheSame) {
     SetModified(kRescueFile, 2026, 12, 24, 17, 0);
-    Start();
-    QTest::qWait(100);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(Book().Changed());
-    EXPECT_TRUE(std::filesystem::exists(kRescueFile));
+    EXPECT_TRUE(StartAnswering("Yes"));
+    EXPECT_EQ(asked, "Найдены несохранённые данные (24.12.2026 17:00). Восстановить их?");
+    EXPECT_TRUE(CloseAnswering("Yes"));
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), rescued);
 }
+
+// A damaged data file restored from its rescue copy is still kept as .bad by the first save.
+TEST_F(Recovery, aDamagedDataFileRestoredFromItsCopyIsStillKeptAsBad) {
+    const std::string damaged = Fixture("group-and-quest.dat").substr(0, 100);
+    WriteBytes("TOLVANE.DAT", damaged);
+    BoxAnswers boxes({"OK", "Yes"});
+    form = nullptr;
+    Start();
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_EQ(boxes.Texts()[0].rfind("Файл данных TOLVANE.DAT повреждён", 0), 0u);
+    Click(form->Button28);
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT.bad"), damaged);
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), rescued);
+}
+
+TEST_F(Recovery, noInAReadOnlyFolderSaysTheCopyStays) {
+    ::chmod(dir.Path().c_str(), 0555);
+    {
+        const WithoutFileOverride asAUser;
+        BoxAnswers boxes({"No", "OK"});
+        form = nullptr;
+        Start();
+        EXPECT_EQ(boxes.Texts(),
+                  (Lines{"Найдены несохранённые данные (24.12.2026 18:05). Восстановить их?",
+                         std::string("Не могу удалить файл TOLVANE.DAT.unsaved: ") +
+                             std::strerror(EACCES)}));
+    }
+    ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(ReadBytes(kRescueFile), BytesAfterReRead());
+}
+
+// A rescue copy that cannot be used is not offered; it stays as it is, and nothing is done to
+// the data file because of it.
+struct FaultyCopyCase {
+    const char* name;
+    std::function<void()> make;
+};
+
+void PrintTo(const FaultyCopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FaultyRescueFile : public UnsavedWorkTest,
+                         public testing::WithParamInterface<FaultyCopyCase> {};
+
+TEST_P(FaultyRescueFile, isNamedAndLeftAndTheDataFileKept) {
+    GetParam().make();
+    const auto copyType = std::filesystem::symlink_status(kRescueFile).type();
+    const std::string copyBytes =
+        std::filesystem::is_regular_file(kRescueFile) ? ReadBytes(kRescueFile) : std::string();
+    {
+        const WithoutFileOverride asAUser;
+        BoxAnswers boxes({"OK"});
+        Start();
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.Texts(), Lines{"Не могу восстановить несохранённые данные: файл "
+                                       "TOLVANE.DAT.unsaved повреждён или не читается. Он "
+                                       "оставлен на диске как есть."});
+    }
+    EXPECT_FALSE(Book().Changed());
+    ReRead();
+    Click(form->Button28);
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), BytesAfterReRead());
+    EXPECT_FALSE(std::filesystem::exists("TOLVANE.DAT.bad"));
+    EXPECT_EQ(std::filesystem::symlink_status(kRescueFile).type(), copyType);
+    if (copyType == std::filesystem::file_type::regular) {
+        ::chmod(kRescueFile, 0644);
+        EXPECT_EQ(ReadBytes(kRescueFile), copyBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FaultyRescueFile,
+    testing::Values(
+        FaultyCopyCase{"empty", [] { WriteBytes(kRescueFile, ""); }},
+        FaultyCopyCase{
+            "truncated",
+            [] { WriteBytes(kRescueFile, Fixture("group-and-quest.dat").substr(0, 100)); }},
+        FaultyCopyCase{"garbage", [] { WriteBytes(kRescueFile, std::string(64, '\xFF')); }},
+        FaultyCopyCase{"unreadable",
+                       [] {
+                           WriteBytes(kRescueFile, Fixture("group-and-quest.dat"));
+                           ::chmod(kRescueFile, 0200);
+                       }},
+        FaultyCopyCase{"folder", [] { std::filesystem::create_directory(kRescueFile); }}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

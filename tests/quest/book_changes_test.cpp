@@ -247,7 +247,7 @@ TEST_F(BookChanges, onlyASuccessfulSaveClearsAndRemovesTheRescueCopy) {
     GQuestLst book;
     book.LoadData(dat);
     book.ReadJournal(journal);
-    WriteBytes(unsaved, "old rescue");
+    ASSERT_TRUE(book.SaveUnsaved(dat));
     // Each chmod is another program's change to the file: replacing it is answered Yes.
     SetMessageDlgHandler([this](const std::string& text, TMsgDlgType type, TMsgDlgBtn) {
         shown.push_back(text);
@@ -261,6 +261,12 @@ TEST_F(BookChanges, onlyASuccessfulSaveClearsAndRemovesTheRescueCopy) {
     EXPECT_TRUE(book.SaveData(dat));
     EXPECT_FALSE(book.Changed());
     EXPECT_FALSE(std::filesystem::exists(unsaved));
+
+    // A rescue copy this book neither wrote nor came from is not its to remove.
+    WriteBytes(unsaved, "another copy's rescue");
+    book.ReadJournal(journal);
+    EXPECT_TRUE(book.SaveData(dat));
+    EXPECT_EQ(ReadBytes(unsaved), "another copy's rescue");
 }
 
 TEST_F(BookChanges, rescueCopyHoldsWhatASaveWritesAndLeavesTheDataFile) {
