@@ -41,8 +41,10 @@ bool GQuestLst::SaveData(std::string name) {
     if (!WriteDataFile(name)) {
         return false;
     }
-    // The rescue copy holds nothing the file now lacks.
+    // The rescue copy holds nothing the file now lacks; what a rescue write that died left
+    // goes too, as the save took its own and its .bad's.
     ::unlink(UnsavedName(name).c_str());
+    RemoveLeftovers({UnsavedName(name)});
     return true;
 }
 
