@@ -43,7 +43,9 @@ bool GQuestLst::SaveData(std::string name) {
     }
     // The rescue copy this book wrote or came from holds nothing the file now lacks. Another
     // one (another copy of the program's, or one not restored) is not this book's to remove.
+    // What a rescue write that died left goes, as the save took its own and its .bad's.
     DropRescueFile(name);
+    RemoveLeftovers({UnsavedName(name)});
     return true;
 }
 

@@ -43,6 +43,8 @@ public:
     // When the file this book last loaded or saved under that name has changed since (another
     // program wrote it, or made it where there was none), asks first whether to replace it;
     // No saves nothing and returns false.
+    // A successful save removes the rescue copy, and the temporary files that dead writes of
+    // the file, its .bad and its rescue copy left.
     bool SaveData(std::string name);
 
     // Whether the book differs from what the last LoadData read or the last SaveData wrote,

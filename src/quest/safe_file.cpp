@@ -68,19 +68,27 @@ bool UserIsInGroup(gid_t gid) {
     return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.end();
 }
 
-// Whether the mode bits deny the user writing the file, judged as the kernel judges it: the
-// owner's bits for the owner, else the group's for a member of the file's group, else the
-// others'. Root is judged by the owner's bits, so that a file marked read-only stays so for
-// root as well.
-bool ModeDeniesWrite(const struct stat& st) {
-    const uid_t uid = ::geteuid();
-    if (uid == 0 || uid == st.st_uid) {
+// Whether the user may not write the file. A user gets the kernel's answer, so that an ACL that
+// grants or denies them writing counts as the kernel counts it. Root, whom the kernel lets write
+// anything, is judged by the owner's bits, so that a file marked read-only stays so for root too.
+bool WriteDenied(const std::string& path, const struct stat& st) {
+    if (::geteuid() == 0) {
         return (st.st_mode & S_IWUSR) == 0;
     }
-    if (UserIsInGroup(st.st_gid)) {
-        return (st.st_mode & S_IWGRP) == 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+// Whether the file may not be renamed over by the user because its folder is sticky (mode +t,
+// as /tmp): there only the file's owner or the folder's may. The kernel would say so only at
+// the rename, once the whole new file had been written.
+bool StickyFolderForbidsReplacing(const std::string& dir, const struct stat& file) {
+    const uid_t uid = ::geteuid();
+    if (uid == 0 || uid == file.st_uid) {
+        return false;
     }
-    return (st.st_mode & S_IWOTH) == 0;
+    struct stat folder {};
+    return ::stat(dir.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+           folder.st_uid != uid;
 }
 
 // Gives the new file the old one's owner and group where the saver may: root both, a user
@@ -129,13 +137,20 @@ void SyncDirectory(const std::string& dir) {
 // one made a moment ago may not be locked yet.
 constexpr time_t kLeftoverAgeSeconds = 5 * 60;
 
-// A new hidden file beside the file it is made for, ".<base>." and six letters or digits,
-// locked for as long as this object lives, also once its descriptor is closed: a save that
-// dies leaves it unlocked, which tells a later save that nobody writes it any more.
+// What the name of every temporary file carries between the name of the file it is made for
+// and its six random letters or digits. No player names a copy of their own so (as they may
+// name one ".TOLVANE.DAT.backup"), and the leftover sweep, which removes what it takes for
+// ours, then takes nothing of theirs.
+constexpr std::string_view kTempMarker = ".tolvane-tmp-";
+constexpr std::size_t kRandomPart = 6;
+
+// A new hidden file beside the file it is made for, ".<base>.tolvane-tmp-" and six letters or
+// digits, locked for as long as this object lives, also once its descriptor is closed: a save
+// that dies leaves it unlocked, which tells a later save that nobody writes it any more.
 class TempFile {
 public:
     TempFile(const std::string& dir, const std::string& base)
-        : name_(dir + "/." + base + ".XXXXXX") {
+        : name_(dir + "/." + base + std::string(kTempMarker) + std::string(kRandomPart, 'X')) {
         fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
         if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
             lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
@@ -168,10 +183,10 @@ private:
 };
 
 // Whether name is one TempFile makes for base.
-bool IsTempName(std::string_view name, const std::string& base) {
-    constexpr std::size_t kRandomPart = 6;
-    if (name.size() != base.size() + 2 + kRandomPart || name[0] != '.' ||
-        name.substr(1, base.size()) != base || name[base.size() + 1] != '.') {
+bool IsTempName(std::string_view name, std::string_view base) {
+    if (name.size() != 1 + base.size() + kTempMarker.size() + kRandomPart || name[0] != '.' ||
+        name.substr(1, base.size()) != base ||
+        name.substr(1 + base.size(), kTempMarker.size()) != kTempMarker) {
         return false;
     }
     return std::all_of(name.end() - kRandomPart, name.end(), [](char c) {
@@ -179,19 +194,18 @@ bool IsTempName(std::string_view name, const std::string& base) {
     });
 }
 
-// Removes from dir the temporary files for base (and for alsoBase, when given) that saves which
-// died half-way left: those older than a few minutes whose lock can be taken. A save still
-// writing holds its lock.
-void RemoveLeftovers(const std::string& dir, const std::string& base,
-                     const std::string& alsoBase = std::string()) {
+// Removes from dir the temporary files for any of bases that writes which died half-way left:
+// those older than a few minutes whose lock can be taken. A save still writing holds its lock.
+void RemoveLeftoversIn(const std::string& dir, const std::vector<std::string>& bases) {
     DIR* folder = ::opendir(dir.c_str());
     if (folder == nullptr) {
         return;
     }
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(folder)) {
-        if (!IsTempName(entry->d_name, base) &&
-            (alsoBase.empty() || !IsTempName(entry->d_name, alsoBase))) {
+        if (std::none_of(bases.begin(), bases.end(), [entry](const std::string& base) {
+                return IsTempName(entry->d_name, base);
+            })) {
             continue;
         }
         const int fd = ::openat(::dirfd(folder), entry->d_name,
@@ -207,6 +221,24 @@ void RemoveLeftovers(const std::string& dir, const std::string& base,
         ::close(fd);
     }
     ::closedir(folder);
+}
+
+// Removes the leftovers of the temporary files made for the files at paths, as they are named
+// (a link not followed): one look at each folder, for all the files in it.
+void RemoveLeftoversOf(const std::vector<std::string>& paths) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> folders;
+    for (const std::string& path : paths) {
+        const std::string dir = DirectoryOf(path);
+        auto folder = std::find_if(folders.begin(), folders.end(),
+                                   [&dir](const auto& known) { return known.first == dir; });
+        if (folder == folders.end()) {
+            folder = folders.insert(folders.end(), {dir, {}});
+        }
+        folder->second.push_back(BaseNameOf(path));
+    }
+    for (const auto& [dir, bases] : folders) {
+        RemoveLeftoversIn(dir, bases);
+    }
 }
 
 // Gives the file or folder at from the first free name of backupPath.1, backupPath.2, ...,
@@ -344,6 +376,15 @@ void SetRenameFunction(LinkFunction rename) {
     Renamer() = std::move(rename);
 }
 
+void RemoveLeftovers(const std::vector<std::string>& paths) {
+    std::vector<std::string> targets;
+    targets.reserve(paths.size());
+    for (const std::string& path : paths) {
+        targets.push_back(FollowLinks(path));
+    }
+    RemoveLeftoversOf(targets);
+}
+
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
                           const std::string& backupPath, bool& backupPending, FileState* written) {
     return ReplaceFile(
@@ -356,7 +397,9 @@ ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& conten
     const std::string target = FollowLinks(path);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && S_ISREG(old.st_mode) && ModeDeniesWrite(old)) {
+    const std::string dir = DirectoryOf(target);
+    if (exists && ((S_ISREG(old.st_mode) && WriteDenied(target, old)) ||
+                   StickyFolderForbidsReplacing(dir, old))) {
         return ReplaceResult::CannotCreate;
     }
     // A FIFO, device or socket holds no file to replace, and taking the name of one that a
@@ -365,7 +408,6 @@ ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& conten
     if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
         return ReplaceResult::CannotCreate;
     }
-    const std::string dir = DirectoryOf(target);
     TempFile temp(dir, BaseNameOf(target));
     if (!temp.Made()) {
         return ReplaceResult::CannotCreate;
@@ -401,15 +443,11 @@ ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& conten
     if (keepBackup && DirectoryOf(backupPath) != dir) {
         SyncDirectory(DirectoryOf(backupPath));
     }
-    // One look at the folder for the file's own leftovers and its backup copy's, where the
-    // backup lies beside it; a save without a backup has only its own.
+    // The backup's copy is made beside backupPath itself, a link or not.
     if (backupPath.empty()) {
-        RemoveLeftovers(dir, BaseNameOf(target));
-    } else if (DirectoryOf(backupPath) == dir) {
-        RemoveLeftovers(dir, BaseNameOf(target), BaseNameOf(backupPath));
+        RemoveLeftoversOf({target});
     } else {
-        RemoveLeftovers(dir, BaseNameOf(target));
-        RemoveLeftovers(DirectoryOf(backupPath), BaseNameOf(backupPath));
+        RemoveLeftoversOf({target, backupPath});
     }
     if (written != nullptr) {
         // The rename moves the new file's change time on some filesystems: look again, unless

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 enum class ReplaceResult {
     Replaced,
-    CannotCreate, // nothing was written: a read-only file, a FIFO or device, or no new file
+    CannotCreate, // nothing was written: a file the user may not write or, in a sticky folder,
+                  // rename over; a FIFO or device; or no new file
     WriteFailed,  // a write, flush, close, rename or the backup move failed
 };
 
@@ -19,18 +21,21 @@ enum class ReplaceResult {
 std::string FollowLinks(std::string path);
 
 // Replaces the file at path with bytes so that a crash or a full disk at any moment
-// leaves either the whole old file or the whole new one: the bytes go to a new file in
-// the same folder, are flushed to disk, and only then is the new file renamed over the
-// old one. A symbolic link is followed, and the file it names is replaced. The new file
-// keeps the old one's owner and group where the saver may give them, and its permission
-// bits, but never fewer than read and write for the owner. On failure the old file is
-// untouched and the new one removed.
+// leaves either the whole old file or the whole new one: the bytes go to a new hidden file in
+// the same folder (".<name>.tolvane-tmp-" and six random letters or digits), are flushed to
+// disk, and only then is the new file renamed over the old one. A symbolic link is followed,
+// and the file it names is replaced. A file the user may not write (as the kernel judges it;
+// for root by the owner's mode bits) is not replaced, nor one that a sticky folder keeps the
+// user from renaming over; nothing is written then. The new file keeps the old one's owner
+// and group where the saver may give them, and its permission bits, but never fewer than
+// read and write for the owner. On failure the old file is untouched and the new one removed.
 //
 // When backupPending is set, the old file is also kept as backupPath once the new one is
 // written, before the new one takes its name (hard-linked, or copied where no link can be
 // made; under backupPath.1, .2, ... when backupPath cannot be replaced); the flag is cleared
 // once it has been kept.
-// Once replaced, written (when given) holds the new file's state.
+// Once replaced, written (when given) holds the new file's state, and the leftovers (see
+// RemoveLeftovers) of path and of backupPath are removed.
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
                           const std::string& backupPath, bool& backupPending,
                           FileState* written = nullptr);
@@ -46,6 +51,12 @@ using ContentFunction = std::function<bool(const AppendFunction& append)>;
 ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& content,
                           const std::string& backupPath, bool& backupPending,
                           FileState* written = nullptr);
+
+// Removes the hidden temporary files that writes of the files at paths (links followed) left
+// when they died: only names of the exact pattern ReplaceFile gives them, only regular files,
+// only those older than five minutes (a file made a moment ago may not be locked yet), and
+// never one that a write still going on holds locked.
+void RemoveLeftovers(const std::vector<std::string>& paths);
 
 // For tests: the write(2) that ReplaceFile calls, to fail or stop a save at any write.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;

@@ -12,11 +12,14 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -181,6 +184,36 @@ TEST_F(Export, asksBeforeReplacingAnEarlierExportAndCancelWritesNothing) {
         ++files;
     }
     EXPECT_EQ(files, 1U); // TOLVANE.DAT alone
+}
+
+// An export that died half-way left its hidden temporary file; the next export to that name
+// removes it once it is old, and leaves a player's own copies beside the page.
+TEST_F(Export, removesTheLeftoverOfADeadExportAndNothingElse) {
+    const std::string folder = dir.File("export");
+    std::filesystem::create_directory(folder);
+    const std::string dead = folder + "/.TOLVANE.HTML.tolvane-tmp-Ab12Cd";
+    const Lines kept = {".TOLVANE.HTML.backup", ".TOLVANE.HTML.abcdef",
+                        ".TOLVANE.HTML.tolvane-tmp-Young1", "TOLVANE.HTML"};
+    for (const std::string& name : {dead, folder + "/" + kept[0], folder + "/" + kept[1]}) {
+        WriteBytes(name, "x");
+        struct stat st {};
+        ASSERT_EQ(::stat(name.c_str(), &st), 0);
+        const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+    }
+    WriteBytes(folder + "/" + kept[2], "an export being written");
+
+    BoxAnswers boxes({});
+    ExportTo(folder + "/TOLVANE.HTML");
+    EXPECT_EQ(boxes.Texts(), Lines{});
+    Lines names;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        names.push_back(file.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    Lines expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 // Undoes chattr +i when the test ends.

@@ -530,17 +530,41 @@ int AsUser(const std::function<int()>& what) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Who saves over a data file of what owner, group and mode, and whether the save goes ahead.
+// Who saves over a data file of what owner, group, mode and ACL, in a folder of what owner and
+// mode, and whether the save goes ahead.
 struct WriteRightCase {
     const char* name;
     uid_t owner;
     gid_t group;
     mode_t mode;
     bool saves;
+    const char* acl = nullptr; // entries setfacl -m adds to the file's ACL
+    mode_t folderMode = 0777;
+    uid_t folderOwner = 0;
 };
 
 void PrintTo(const WriteRightCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+// Adds entries to the ACL of the file at path with setfacl; a reason when that cannot be done
+// here (no setfacl, a filesystem without ACLs), empty when done.
+std::string AddToAcl(const std::string& entries, const std::string& path) {
+    const std::string command = "setfacl -m '" + entries + "' '" + path + "' 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (out == nullptr) {
+        return "cannot run setfacl";
+    }
+    std::string said;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out) != nullptr) {
+        said += buffer;
+    }
+    const int status = ::pclose(out);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return std::string();
+    }
+    return "setfacl (the acl package) cannot set an ACL here: " + said;
 }
 
 class WriteRight : public SaveFaults, public testing::WithParamInterface<WriteRightCase> {};
@@ -550,12 +574,20 @@ TEST_P(WriteRight, isJudgedAsTheKernelJudgesItForTheUser) {
         GTEST_SKIP() << "taking on another user needs root";
     }
     const WriteRightCase& c = GetParam();
-    fs::permissions(dir.Path(), fs::perms(0777));
     ASSERT_TRUE(oldBook->SaveData(dat));
     ASSERT_EQ(::chown(dat.c_str(), c.owner, c.group), 0);
     ASSERT_EQ(::chmod(dat.c_str(), c.mode), 0);
+    if (c.acl != nullptr) {
+        const std::string why = AddToAcl(c.acl, dat);
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
+        }
+    }
+    ASSERT_EQ(::chown(dir.Path().c_str(), c.folderOwner, 0), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), c.folderMode), 0);
     const std::string before = ReadBytes(dat);
 
+    // A save refused must be refused before anything is written: the "cannot create" box.
     const int status = AsUser([&] {
         shown.clear();
         if (newBook->SaveData(dat)) {
@@ -579,8 +611,19 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteRightCase{"groupWithoutWriteBit_despiteTheOthers", kSomeoneElse,
                                    kSupplementaryGroup, 0446, false},
                     WriteRightCase{"othersWithWriteBit", kSomeoneElse, kOtherGroup, 0446, true},
-                    WriteRightCase{"othersWithoutWriteBit", kSomeoneElse, kOtherGroup, 0664,
-                                   false}),
+                    WriteRightCase{"othersWithoutWriteBit", kSomeoneElse, kOtherGroup, 0664, false},
+                    WriteRightCase{"aclGrantsTheUser", kSomeoneElse, kOtherGroup, 0444, true,
+                                   "u:4242:rw-"},
+                    WriteRightCase{"aclGrantsASupplementaryGroup", kSomeoneElse, kOtherGroup, 0444,
+                                   true, "g:5151:rw-"},
+                    WriteRightCase{"aclDeniesTheUser_despiteTheOthers", kSomeoneElse, kOtherGroup,
+                                   0666, false, "u:4242:r--"},
+                    WriteRightCase{"stickyFolder_anotherUsersFile", kSomeoneElse, kOtherGroup, 0666,
+                                   false, nullptr, 01777},
+                    WriteRightCase{"stickyFolder_theUsersOwnFile", kUser, kOtherGroup, 0644, true,
+                                   nullptr, 01777},
+                    WriteRightCase{"stickyFolderOfTheUser_anotherUsersFile", kSomeoneElse,
+                                   kOtherGroup, 0666, true, nullptr, 01777, kUser}),
     [](const testing::TestParamInfo<WriteRightCase>& row) { return std::string(row.param.name); });
 
 // Who saves over a data file of what owner, group and mode, and what the new file gets.
@@ -671,28 +714,122 @@ TEST_F(SaveFaults, leftoverOfAKilledSaveIsRemovedByTheNextSave) {
     EXPECT_EQ(ReadBytes(dat), BytesOf(*oldBook));
 }
 
-// Only the names the saves' temporary files take, and only regular files, are leftovers.
-TEST_F(SaveFaults, leftoverRemovalLeavesEverythingElse) {
-    const std::vector<std::string> others = {".TOLVANE.DAT.abc",           ".TOLVANE.DAT.unsaved",
-                                             ".TOLVANE.DAT.Ab-dEf",        "TOLVANE.DAT.AbCdEf",
-                                             ".OTHER.DAT.AbCdEf",          ".TOLVANE.DAT.bad",
-                                             ".TOLVANE.DAT.unsaved.AbCdEf"};
+// Only the exact names of the temporary files of the data file, its .bad and its rescue copy,
+// and only old regular files, are a save's leftovers. The names a player may give copies of
+// their own, which the temporary files took before they carried a marker, stay.
+TEST_F(SaveFaults, leftoverSweepTakesOnlyItsOwnPattern) {
+    const std::vector<std::string> leftovers = {".TOLVANE.DAT.tolvane-tmp-AbCdEf",
+                                                ".TOLVANE.DAT.bad.tolvane-tmp-a1B2c3",
+                                                ".TOLVANE.DAT.unsaved.tolvane-tmp-ZZZ999"};
+    const std::vector<std::string> others = {
+        ".TOLVANE.DAT.backup",
+        ".TOLVANE.DAT.abcdef",
+        ".TOLVANE.DAT.AbCdEf",
+        ".TOLVANE.DAT.bad.AbCdEf",
+        ".TOLVANE.DAT.unsaved.AbCdEf",
+        ".TOLVANE.DAT.tolvane-tmp-AbCdE",
+        ".TOLVANE.DAT.tolvane-tmp-AbCdEfG",
+        ".TOLVANE.DAT.tolvane-tmp-Ab-dEf",
+        ".TOLVANE.DAT.tolvane-tmp.AbCdEf",
+        "TOLVANE.DAT.tolvane-tmp-AbCdEf",
+        ".OTHER.DAT.tolvane-tmp-AbCdEf",
+        ".TOLVANE.DAT.html.tolvane-tmp-AbCdEf", // an export's, which its own export removes
+        ".TOLVANE.DAT.unsaved",
+        ".TOLVANE.DAT.bad",
+    };
+    for (const std::string& name : leftovers) {
+        WriteBytes(dir.File(name), "a dead copy");
+        MakeOld(dir.File(name));
+    }
     for (const std::string& name : others) {
         WriteBytes(dir.File(name), "x");
         MakeOld(dir.File(name));
     }
-    fs::create_directory(dir.File(".TOLVANE.DAT.Folder"));
-    MakeOld(dir.File(".TOLVANE.DAT.Folder"));
-    WriteBytes(dir.File(".TOLVANE.DAT.bad.AbCdEf"), "a dead copy");
-    MakeOld(dir.File(".TOLVANE.DAT.bad.AbCdEf"));
+    fs::create_directory(dir.File(".TOLVANE.DAT.tolvane-tmp-Folder"));
+    MakeOld(dir.File(".TOLVANE.DAT.tolvane-tmp-Folder"));
+    // Of the pattern, but made a moment ago: a save may not have locked it yet.
+    WriteBytes(dir.File(".TOLVANE.DAT.unsaved.tolvane-tmp-Young1"), "being written");
 
     ASSERT_TRUE(oldBook->SaveData(dat));
     std::vector<std::string> expected = others;
-    expected.push_back(".TOLVANE.DAT.Folder");
+    expected.push_back(".TOLVANE.DAT.tolvane-tmp-Folder");
+    expected.push_back(".TOLVANE.DAT.unsaved.tolvane-tmp-Young1");
     expected.push_back("TOLVANE.DAT");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FilesIn(dir.Path()), expected);
 }
+
+// A write of a file, and the write after it.
+using WriteTo = std::function<bool(GQuestLst& book, const std::string& dat)>;
+
+bool SaveDataFile(GQuestLst& book, const std::string& dat) {
+    return book.SaveData(dat);
+}
+
+bool WriteRescueCopy(GQuestLst& book, const std::string& dat) {
+    return book.SaveUnsaved(dat);
+}
+
+// As the export writes its page: no backup.
+bool WriteExport(GQuestLst& book, const std::string& dat) {
+    bool noBackup = false;
+    return ReplaceFile(dat + ".html", BytesOf(book), std::string(), noBackup) ==
+           ReplaceResult::Replaced;
+}
+
+// A write killed at its first write(2), and a later write in the same folder.
+struct KilledWriteCase {
+    const char* name;
+    WriteTo killed;
+    WriteTo next;
+    bool removed; // whether the next write takes the killed one's leftover
+};
+
+void PrintTo(const KilledWriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KilledWrite : public SaveFaults, public testing::WithParamInterface<KilledWriteCase> {};
+
+TEST_P(KilledWrite, leavesALeftoverThatTheRightWriteRemoves) {
+    const KilledWriteCase& c = GetParam();
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    const std::vector<std::string> before = FilesIn(dir.Path());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SetWriteFunction([](int fd, const void* data, std::size_t size) {
+            (void)!::write(fd, data, size);
+            ::_exit(3);
+            return ssize_t{0};
+        });
+        ::_exit(c.killed(*newBook, dat) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    std::vector<std::string> left;
+    for (const std::string& name : FilesIn(dir.Path())) {
+        if (!std::binary_search(before.begin(), before.end(), name)) {
+            left.push_back(name);
+        }
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0].find(".tolvane-tmp-"), std::string::npos) << left[0];
+    MakeOld(dir.File(left[0]));
+
+    ASSERT_TRUE(c.next(*oldBook, dat));
+    EXPECT_EQ(fs::exists(dir.File(left[0])), !c.removed) << left[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KilledWrite,
+    testing::Values(
+        KilledWriteCase{"dataFile_byTheNextSave", SaveDataFile, SaveDataFile, true},
+        KilledWriteCase{"rescueCopy_byTheDataFilesSave", WriteRescueCopy, SaveDataFile, true},
+        KilledWriteCase{"rescueCopy_byTheNextRescueCopy", WriteRescueCopy, WriteRescueCopy, true},
+        KilledWriteCase{"export_byTheNextExport", WriteExport, WriteExport, true},
+        KilledWriteCase{"export_notByTheDataFilesSave", WriteExport, SaveDataFile, false}),
+    [](const testing::TestParamInfo<KilledWriteCase>& row) { return std::string(row.param.name); });
 
 // Another copy of the program saving at the same time: its temporary file, however old it
 // looks, is locked by it and stays, and its save then ends as usual.

@@ -16,6 +16,7 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -32,9 +33,10 @@ std::string StepName(const fs::path& dir, const std::string& path) {
         return "folder";
     }
     std::string name = fs::path(path).filename().string();
+    constexpr std::string_view kMarker = ".tolvane-tmp-";
     constexpr std::size_t kRandomPart = 6;
-    if (name.size() > kRandomPart + 1 && name[0] == '.' &&
-        name[name.size() - kRandomPart - 1] == '.') {
+    if (name.size() > kMarker.size() + kRandomPart && name[0] == '.' &&
+        name.compare(name.size() - kRandomPart - kMarker.size(), kMarker.size(), kMarker) == 0) {
         name.replace(name.size() - kRandomPart, kRandomPart, "*");
     }
     return name;
@@ -149,36 +151,37 @@ TEST_P(SaveOrder, makesEachChangeDurableBeforeTheNext) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SaveOrder,
-    testing::Values(OrderCase{"firstSave",
-                              Before::NoFile,
-                              "",
-                              {"write .TOLVANE.DAT.*", "fsync .TOLVANE.DAT.*",
-                               "rename .TOLVANE.DAT.* TOLVANE.DAT", "fsync folder"}},
-                    OrderCase{"overAGoodFile",
-                              Before::GoodFile,
-                              "",
-                              {"write .TOLVANE.DAT.*", "fsync .TOLVANE.DAT.*",
-                               "rename .TOLVANE.DAT.* TOLVANE.DAT", "fsync folder"}},
-                    OrderCase{"afterADamagedLoad_linksTheOldFileBeforeTheRename",
-                              Before::DamagedFile,
-                              "",
-                              {"write .TOLVANE.DAT.*", "fsync .TOLVANE.DAT.*",
-                               "link TOLVANE.DAT TOLVANE.DAT.bad.new",
-                               "rename TOLVANE.DAT.bad.new TOLVANE.DAT.bad",
-                               "rename .TOLVANE.DAT.* TOLVANE.DAT", "fsync folder"}},
-                    OrderCase{"afterADamagedLoad_withoutHardLinks_copiesAndSyncsTheCopyFirst",
-                              Before::DamagedFile,
-                              "link TOLVANE.DAT TOLVANE.DAT.bad.new",
-                              {"write .TOLVANE.DAT.*", "fsync .TOLVANE.DAT.*",
-                               "link TOLVANE.DAT TOLVANE.DAT.bad.new", "write .TOLVANE.DAT.bad.*",
-                               "fsync .TOLVANE.DAT.bad.*",
-                               "rename .TOLVANE.DAT.bad.* TOLVANE.DAT.bad",
-                               "rename .TOLVANE.DAT.* TOLVANE.DAT", "fsync folder"}},
-                    OrderCase{"folderThatCannotBeSynced_stillSaves",
-                              Before::GoodFile,
-                              "fsync folder",
-                              {"write .TOLVANE.DAT.*", "fsync .TOLVANE.DAT.*",
-                               "rename .TOLVANE.DAT.* TOLVANE.DAT", "fsync folder"}}),
+    testing::Values(
+        OrderCase{"firstSave",
+                  Before::NoFile,
+                  "",
+                  {"write .TOLVANE.DAT.tolvane-tmp-*", "fsync .TOLVANE.DAT.tolvane-tmp-*",
+                   "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}},
+        OrderCase{"overAGoodFile",
+                  Before::GoodFile,
+                  "",
+                  {"write .TOLVANE.DAT.tolvane-tmp-*", "fsync .TOLVANE.DAT.tolvane-tmp-*",
+                   "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}},
+        OrderCase{"afterADamagedLoad_linksTheOldFileBeforeTheRename",
+                  Before::DamagedFile,
+                  "",
+                  {"write .TOLVANE.DAT.tolvane-tmp-*", "fsync .TOLVANE.DAT.tolvane-tmp-*",
+                   "link TOLVANE.DAT TOLVANE.DAT.bad.new",
+                   "rename TOLVANE.DAT.bad.new TOLVANE.DAT.bad",
+                   "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}},
+        OrderCase{"afterADamagedLoad_withoutHardLinks_copiesAndSyncsTheCopyFirst",
+                  Before::DamagedFile,
+                  "link TOLVANE.DAT TOLVANE.DAT.bad.new",
+                  {"write .TOLVANE.DAT.tolvane-tmp-*", "fsync .TOLVANE.DAT.tolvane-tmp-*",
+                   "link TOLVANE.DAT TOLVANE.DAT.bad.new", "write .TOLVANE.DAT.bad.tolvane-tmp-*",
+                   "fsync .TOLVANE.DAT.bad.tolvane-tmp-*",
+                   "rename .TOLVANE.DAT.bad.tolvane-tmp-* TOLVANE.DAT.bad",
+                   "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}},
+        OrderCase{"folderThatCannotBeSynced_stillSaves",
+                  Before::GoodFile,
+                  "fsync folder",
+                  {"write .TOLVANE.DAT.tolvane-tmp-*", "fsync .TOLVANE.DAT.tolvane-tmp-*",
+                   "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}}),
     [](const testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
 
 // A step that fails the save: the data file keeps the bytes it had, the new file is gone, and
@@ -229,18 +232,19 @@ TEST_P(FailedStep, leavesTheOldBytesUnderTheDataFilesName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FailedStep,
-    testing::Values(
-        FailedStepCase{"syncOfTheNewFile", Before::GoodFile, "fsync .TOLVANE.DAT.*", false, false},
-        FailedStepCase{"renameOverAGoodFile", Before::GoodFile, "rename .TOLVANE.DAT.* TOLVANE.DAT",
-                       false, false},
-        FailedStepCase{"syncOfTheNewFile_afterADamagedLoad", Before::DamagedFile,
-                       "fsync .TOLVANE.DAT.*", false, false},
-        FailedStepCase{"syncOfTheCopy_withoutHardLinks", Before::DamagedFile,
-                       "fsync .TOLVANE.DAT.bad.*", true, false},
-        FailedStepCase{"finalRename_afterADamagedLoad", Before::DamagedFile,
-                       "rename .TOLVANE.DAT.* TOLVANE.DAT", false, true},
-        FailedStepCase{"finalRename_afterADamagedLoad_withoutHardLinks", Before::DamagedFile,
-                       "rename .TOLVANE.DAT.* TOLVANE.DAT", true, true}),
+    testing::Values(FailedStepCase{"syncOfTheNewFile", Before::GoodFile,
+                                   "fsync .TOLVANE.DAT.tolvane-tmp-*", false, false},
+                    FailedStepCase{"renameOverAGoodFile", Before::GoodFile,
+                                   "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", false, false},
+                    FailedStepCase{"syncOfTheNewFile_afterADamagedLoad", Before::DamagedFile,
+                                   "fsync .TOLVANE.DAT.tolvane-tmp-*", false, false},
+                    FailedStepCase{"syncOfTheCopy_withoutHardLinks", Before::DamagedFile,
+                                   "fsync .TOLVANE.DAT.bad.tolvane-tmp-*", true, false},
+                    FailedStepCase{"finalRename_afterADamagedLoad", Before::DamagedFile,
+                                   "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", false, true},
+                    FailedStepCase{"finalRename_afterADamagedLoad_withoutHardLinks",
+                                   Before::DamagedFile,
+                                   "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", true, true}),
     [](const testing::TestParamInfo<FailedStepCase>& row) { return std::string(row.param.name); });
 
 } // namespace
