@@ -672,6 +672,15 @@ TEST_P(ChangedDataFile, saveAsksBeforeReplacingIt) {
     EXPECT_EQ(boxes.size(), yes ? 0u : 1u);
 }
 
+// The bytes of the data file with its entry "first" renamed "other": another book of the
+// same size.
+std::string SameSizeAnotherBook(const std::string& dat) {
+    std::string other = ReadBytes(dat);
+    const std::size_t text = other.find("first");
+    EXPECT_NE(text, std::string::npos);
+    return text == std::string::npos ? other : other.replace(text, 5, "other");
+}
+
 const ChangeCase kChanges[] = {
     {"anotherBookSaved", true,
      [](const std::string& dat) {
@@ -694,10 +703,7 @@ const ChangeCase kChanges[] = {
      [](const std::string& dat) {
          struct stat st {};
          ASSERT_EQ(::stat(dat.c_str(), &st), 0);
-         std::string other = ReadBytes(dat);
-         const std::size_t text = other.find("first");
-         ASSERT_NE(text, std::string::npos);
-         other.replace(text, 5, "other");
+         const std::string other = SameSizeAnotherBook(dat);
          const std::string made = dat + ".other";
          WriteBytes(made, other);
          const timespec times[2] = {st.st_atim, st.st_mtim};
@@ -712,10 +718,7 @@ const ChangeCase kChanges[] = {
      [](const std::string& dat) {
          struct stat st {};
          ASSERT_EQ(::stat(dat.c_str(), &st), 0);
-         std::string other = ReadBytes(dat);
-         const std::size_t text = other.find("first");
-         ASSERT_NE(text, std::string::npos);
-         other.replace(text, 5, "other");
+         const std::string other = SameSizeAnotherBook(dat);
          // The kernel's clock for change times ticks in jiffies: rewrite until it has moved.
          struct stat now {};
          for (int tries = 0; tries < 100; ++tries) {
