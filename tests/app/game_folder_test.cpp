@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -326,7 +327,9 @@ TEST_P(SettingsNotAFileTest, ignoredWithoutWaitingAndLeftAsItWas) {
     std::filesystem::create_directories(dir.Path() / "config/Tolvane");
     const std::shared_ptr<SettingsFifo> guard = GetParam().make(settingsFile);
     struct stat before {};
-    ASSERT_EQ(::lstat(settingsFile.c_str(), &before), 0);
+    if (::lstat(settingsFile.c_str(), &before) != 0) {
+        GTEST_SKIP() << "no device node can be made here (it takes root)";
+    }
     const std::filesystem::path game = dir.Path() / "game";
     PutGameFiles(game, "JD");
     std::filesystem::create_directories(dir.Path() / "work");
@@ -348,6 +351,8 @@ TEST_P(SettingsNotAFileTest, ignoredWithoutWaitingAndLeftAsItWas) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "config/Tolvane")) {
         names.insert(entry.path().filename().string());
     }
+    names.erase("Tolvane.conf.fifo");
+    names.erase("Tolvane.conf.null");
     EXPECT_EQ(names, std::set<std::string>{"Tolvane.conf"});
 }
 
@@ -364,9 +369,27 @@ INSTANTIATE_TEST_SUITE_P(
                                          std::filesystem::create_directory(path);
                                          return nullptr;
                                      }},
+                    SettingsKindCase{"linkToAFifo",
+                                     [](const std::string& path) {
+                                         auto guard =
+                                             std::make_shared<SettingsFifo>(path + ".fifo");
+                                         EXPECT_TRUE(guard->Made());
+                                         std::filesystem::create_symlink(path + ".fifo", path);
+                                         return guard;
+                                     }},
+                    // Made in the test's own folder: a program that follows the name
+                    // replaces or reads that node, never the system's /dev/null.
+                    SettingsKindCase{"device",
+                                     [](const std::string& path) {
+                                         ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3));
+                                         return nullptr;
+                                     }},
                     SettingsKindCase{"linkToADevice",
                                      [](const std::string& path) {
-                                         std::filesystem::create_symlink("/dev/null", path);
+                                         if (::mknod((path + ".null").c_str(), S_IFCHR | 0666,
+                                                     makedev(1, 3)) == 0) {
+                                             std::filesystem::create_symlink(path + ".null", path);
+                                         }
                                          return nullptr;
                                      }},
                     SettingsKindCase{"danglingLink",
