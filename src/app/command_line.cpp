@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -26,9 +29,23 @@ void Print(std::FILE* stream, const QString& text) {
 } // namespace
 
 CommandLine ParseCommandLine(int argc, char** argv) {
+    // The parser sees text, but a PLACE must stay the bytes it was given: a folder's name need
+    // not be UTF-8. The words taken here are the ones the parser takes as positional: every
+    // word after "--", a "-" alone, and every word not starting with '-'.
     QStringList arguments;
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
+        const std::string_view word(argv[i]);
+        if (i == 0) {
+            continue;
+        }
+        if (optionsEnded || word == "-" || !word.starts_with('-')) {
+            positional.emplace_back(word);
+        } else if (word == "--") {
+            optionsEnded = true;
+        }
     }
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -63,8 +80,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         line.exitStatus = 2;
         return line;
     }
-    if (!places.isEmpty()) {
-        line.place = places.first();
+    if (!places.isEmpty() && !positional.empty()) {
+        line.place = positional.front();
     }
     return line;
 }

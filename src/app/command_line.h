@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QString>
-
 #include <optional>
+#include <string>
 
 // What the command line asks for. PLACE is the game's folder, or a JOURNAL.HTM or
 // TOLVANE.DAT inside it; --help and --version are answered without a window.
 struct CommandLine {
-    std::optional<QString> place;  // as given, not yet checked
+    std::optional<std::string> place; // its bytes as given, not yet checked
+
     std::optional<int> exitStatus; // set: the program ends at once with this status
 };
 

@@ -1,14 +1,26 @@
-// The command line: at most one PLACE; anything else the program cannot take ends it with
-// status 2 and the usage on standard error, before any window.
+// The command line: at most one PLACE, kept as the bytes given; anything else the program
+// cannot take ends it with status 2 and the usage on standard error, before any window. A bad
+// PLACE ends the real program with status 2 and the message on standard error, whether or
+// not a display can be reached.
 
 #include "app/command_line.h"
+#include "common/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,8 +53,7 @@ TEST_P(CommandLineTest, placeOrStatusAndWhatIsSaid) {
     const std::string said = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(line.exitStatus, c.exitStatus);
-    EXPECT_EQ(line.place ? std::optional<std::string>(line.place->toStdString()) : std::nullopt,
-              c.place);
+    EXPECT_EQ(line.place, c.place);
     if (*c.error == '\0') {
         EXPECT_EQ(said, "");
     } else {
@@ -57,6 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"noPlace", {}, std::nullopt, std::nullopt, ""},
         LineCase{"onePlace", {"/games/save"}, std::nullopt, "/games/save", ""},
         LineCase{"placeThatLooksLikeAnOption", {"--", "-save"}, std::nullopt, "-save", ""},
+        LineCase{"endOfOptionsAsPlace", {"--", "--"}, std::nullopt, "--", ""},
+        LineCase{"dashAlone", {"-"}, std::nullopt, "-", ""},
+        // "Игра" in Windows-1251, as an archive made on Windows names the folder.
+        LineCase{"cp1251Place",
+                 {"/games/\xC8\xE3\xF0\xE0"},
+                 std::nullopt,
+                 "/games/\xC8\xE3\xF0\xE0",
+                 ""},
+        LineCase{"cp1251PlaceAfterTheEndOfOptions", {"--", "-\xC8"}, std::nullopt, "-\xC8", ""},
         LineCase{"twoPlaces", {"/games/one", "/games/two"}, 2, std::nullopt, "не больше одной"},
         LineCase{"twoPlacesAfterTheEndOfOptions",
                  {"--", "/games/one", "-two"},
@@ -64,6 +84,115 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt,
                  "не больше одной"},
         LineCase{"unknownOption", {"--no-such-option"}, 2, std::nullopt, "no-such-option"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct ExitCase {
+    const char* name;
+    const char* platform; // QT_QPA_PLATFORM; nullptr: unset
+    const char* display;  // DISPLAY; nullptr: unset
+    std::string place;    // relative to the program's working folder
+    const char* error;    // the message before the place
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct Ended {
+    int status = -1;  // the exit status; -1: killed by a signal or still running after 30 s
+    std::string said; // standard error
+};
+
+// Runs the installed program's binary in folder with only the environment given.
+Ended RunProgram(const std::string& folder, const std::string& place,
+                 std::vector<std::string> environment) {
+    int err[2];
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        return {};
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = TOLVANE_PROGRAM;
+    std::string argument = place;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        if (::chdir(folder.c_str()) != 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 ||
+            ::dup2(err[1], 2) < 0) {
+            ::_exit(127);
+        }
+        ::execve(program.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    Ended ended;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    char buffer[4096];
+    for (;;) {
+        pollfd readable{err[0], POLLIN, 0};
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            break;
+        }
+        if (::poll(&readable, 1, 200) <= 0) {
+            continue;
+        }
+        const ssize_t n = ::read(err[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        ended.said.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ended;
+}
+
+class BadPlaceExitTest : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(BadPlaceExitTest, endsWithStatus2AndSaysWhy) {
+    const ExitCase& c = GetParam();
+    TempDir dir;
+    WriteBytes(dir.File("notes.txt"), "");
+    std::vector<std::string> environment{"HOME=" + dir.File("home"),
+                                         "XDG_CONFIG_HOME=" + dir.File("config"), "LANG=C.UTF-8"};
+    if (c.platform != nullptr) {
+        environment.push_back(std::string("QT_QPA_PLATFORM=") + c.platform);
+    }
+    if (c.display != nullptr) {
+        environment.push_back(std::string("DISPLAY=") + c.display);
+    }
+
+    const Ended ended = RunProgram(dir.Path().string(), c.place, environment);
+
+    EXPECT_EQ(ended.status, 2) << ended.said;
+    EXPECT_NE(ended.said.find(std::string("tolvane: ") + c.error + c.place + "\n"),
+              std::string::npos)
+        << ended.said;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("config"))) << "a bad place wrote settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadPlaceExitTest,
+    testing::Values(ExitCase{"missingNoWindowSystem", nullptr, nullptr, "missing",
+                             "Нет такой папки или файла: "},
+                    ExitCase{"missingXcbWithoutDisplay", "xcb", nullptr, "missing",
+                             "Нет такой папки или файла: "},
+                    ExitCase{"missingXcbDisplayGone", "xcb", ":65000", "missing",
+                             "Нет такой папки или файла: "},
+                    ExitCase{"neitherXcbWithoutDisplay", "xcb", nullptr, "notes.txt",
+                             "Это не папка игры и не файл JOURNAL.HTM или TOLVANE.DAT: "},
+                    ExitCase{"missingCp1251NameXcbWithoutDisplay", "xcb", nullptr,
+                             "\xC8\xE3\xF0\xE0", "Нет такой папки или файла: "}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

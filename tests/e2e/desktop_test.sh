@@ -2,9 +2,11 @@
 # The installed program on a Linux desktop, driven from outside with xdotool: started from
 # another folder with a folder or a journal, with a bad place, with no place (the chooser and
 # the remembered folder), on screens of four sizes (the last smaller than the window) with and
-# without a window manager (openbox), started in a game folder not the remembered one, the
-# edit dialog's place and minimise under the window manager, Y and N on the closing question,
-# keypad Enter; and --help, --version and a bad option with no display.
+# without a window manager (openbox), started in a game folder not the remembered one, a
+# folder named in Windows-1251 (started in, as PLACE, remembered), a FIFO as the settings
+# file, the edit dialog's place and minimise under the window manager, Y and N on the closing
+# question, keypad Enter; and --help, --version, a bad option and a bad place with no display
+# (also with QT_QPA_PLATFORM=xcb).
 #
 # usage: desktop_test.sh <cmake> <build dir> <bin dir in the prefix> <fixtures> <e2e_close_window>
 # Exit status: 0 passed, 1 failed, 77 skipped (no X server or no openbox, outside CI).
@@ -143,6 +145,11 @@ out=$(no_display --no-such-option 2>&1 >/dev/null)
     check_failed "a bad option: status and usage: $out"
 out=$(no_display "$work/missing" 2>&1 >/dev/null)
 [[ $? -eq 2 && $out == *"$work/missing"* ]] || check_failed "a missing place without a display: $out"
+# X11 asked for by name, and no X server: the place is still refused, not Qt's abort.
+out=$(QT_QPA_PLATFORM=xcb env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" \
+    XDG_CONFIG_HOME="$work/config" "$program" "$work/missing" 2>&1 >/dev/null)
+[[ $? -eq 2 && $out == "tolvane: "*"$work/missing" ]] ||
+    check_failed "a missing place with QT_QPA_PLATFORM=xcb and no display: $out"
 log "--help, --version, a bad option and a bad place without a display"
 
 # --- the X server and the window manager ----------------------------------------------
@@ -264,6 +271,60 @@ close_answering "$main" n
 status_after 10
 rm -f "$work/elsewhere/TOLVANE.DAT"
 log "cancelling the chooser keeps the working folder"
+
+# --- a folder named in Windows-1251, a settings file that is a FIFO --------------------
+
+# "Игра" in Windows-1251, as an archive made on Windows names the folder: no UTF-8 name.
+readonly cp1251_game=$work/$'\xC8\xE3\xF0\xE0'
+new_game "$work/game"
+new_game "$cp1251_game"
+printf '[General]\nGameFolder=%s\n' "$work/game" >"$settings"
+cp "$settings" "$work/settings-before"
+start "$cp1251_game"
+main=$(wait_window " Tolvane" 20) || fail "no main window started inside a Windows-1251 folder"
+reread_and_save "$main"
+wait_until 10 saved_in "$cp1251_game" ||
+    check_failed "started inside a Windows-1251 folder: the save did not reach it"
+close_answering "$main" n
+status_after 10 || check_failed "started inside a Windows-1251 folder: status $?"
+saved_in "$work/game" && check_failed "started inside a Windows-1251 folder, the remembered one was saved"
+cmp -s "$settings" "$work/settings-before" ||
+    check_failed "started inside a Windows-1251 folder, the settings were written: $(cat "$settings")"
+
+new_game "$cp1251_game"
+start "$work/elsewhere" "$cp1251_game"
+main=$(wait_window " Tolvane" 20) || fail "no main window for a Windows-1251 folder as PLACE"
+reread_and_save "$main"
+wait_until 10 saved_in "$cp1251_game" || check_failed "a Windows-1251 PLACE: the save did not reach it"
+close_answering "$main" n
+status_after 10 || check_failed "a Windows-1251 PLACE: status $?"
+# Remembered by its bytes: the next start from elsewhere goes there without asking.
+new_game "$cp1251_game"
+start "$work/elsewhere"
+main=$(wait_window " Tolvane" 20) || fail "no main window with a Windows-1251 folder remembered"
+find_window "Выберите папку игры" >/dev/null && check_failed "the chooser asked for a Windows-1251 folder"
+reread_and_save "$main"
+wait_until 10 saved_in "$cp1251_game" ||
+    check_failed "the remembered Windows-1251 folder is not the one used"
+close_answering "$main" n
+status_after 10
+[[ -z $(ls -A "$work/elsewhere") ]] || check_failed "the working folder was written to"
+log "a Windows-1251 folder: started in it, as PLACE and remembered, the program works there"
+
+rm -f "$settings" && mkfifo "$settings" || fail "cannot make a FIFO as the settings file"
+new_game "$work/game"
+start "$work/game"
+main=$(wait_window " Tolvane" 20) || fail "no main window with a FIFO as the settings file"
+close_answering "$main" n
+status_after 10 || check_failed "a FIFO as the settings file: status $?"
+new_game "$work/other"
+start "$work/elsewhere" "$work/other"
+main=$(wait_window " Tolvane" 20) || fail "no main window for a PLACE with a FIFO as the settings file"
+close_answering "$main" n
+status_after 10 || check_failed "a PLACE with a FIFO as the settings file: status $?"
+[[ -p $settings ]] || check_failed "the FIFO settings file was replaced"
+rm -f "$settings"
+log "a FIFO as the settings file: ignored, the window comes"
 
 # --- the window's place on four screens, with and without a window manager ------------
 
