@@ -2,7 +2,7 @@
 
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
-#include "quest/safe_file.h"
+#include "core/safe_file.h"
 
 #include <string_view>
 #include <unordered_map>

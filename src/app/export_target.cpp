@@ -1,6 +1,6 @@
 #include "app/export_target.h"
 
-#include "quest/safe_file.h"
+#include "core/safe_file.h"
 
 #include <dirent.h>
 #include <filesystem>

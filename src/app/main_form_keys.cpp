@@ -10,7 +10,7 @@
 #include "forms/file_dialog.h"
 #include "forms/list_box.h"
 #include "forms/tree_view.h"
-#include "quest/safe_file.h"
+#include "core/safe_file.h"
 
 #include <filesystem>
 

@@ -1,6 +1,8 @@
 #include "core/text_lines.h"
 
 #include "core/exceptions.h"
+#include "core/file_read.h"
+#include "core/file_state.h"
 
 #include <algorithm>
 #include <bit>
@@ -40,11 +42,6 @@ private:
     int fd_;
 };
 
-bool SameState(const struct stat& a, const struct stat& b) {
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 constexpr std::size_t kMaxText = std::numeric_limits<std::uint32_t>::max();
 static_assert(TStringList::kMaxFileSize < kMaxText);
 
@@ -69,7 +66,7 @@ bool ReadAll(int fd, std::size_t expected, ReadBytes& out) {
             out.data = std::move(larger);
             capacity *= 2;
         }
-        const ssize_t n = ::read(fd, out.data.get() + got, capacity - got);
+        const ssize_t n = ReadFile(fd, out.data.get() + got, capacity - got);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -139,7 +136,7 @@ public:
             ReadHook()();
         }
         struct stat after {};
-        if (::fstat(file_.get(), &after) != 0 || !SameState(before_, after) ||
+        if (::fstat(file_.get(), &after) != 0 || StateOf(before_) != StateOf(after) ||
             bytesRead != static_cast<std::size_t>(after.st_size)) {
             throw EFOpenError(name_);
         }
@@ -215,7 +212,7 @@ void ReadLines(const std::string& fileName, const std::function<void(std::string
             buffer = std::move(larger);
             capacity *= 2;
         }
-        const ssize_t n = ::read(file.Descriptor(), buffer.get() + held, capacity - held);
+        const ssize_t n = ReadFile(file.Descriptor(), buffer.get() + held, capacity - held);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

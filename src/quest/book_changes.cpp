@@ -4,7 +4,7 @@
 
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
-#include "quest/safe_file.h"
+#include "core/safe_file.h"
 
 #include <string_view>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include "quest/content_hash.h"
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
-#include "quest/safe_file.h"
+#include "core/safe_file.h"
 
 #include <algorithm>
 #include <cerrno>

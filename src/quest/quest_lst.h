@@ -1,7 +1,7 @@
 #pragma once
 
 #include "quest/content_hash.h"
-#include "quest/file_state.h"
+#include "core/file_state.h"
 #include "quest/quest_rec.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include "main_window_fixture.h"
 
 #include "forms/file_dialog.h"
-#include "quest/safe_file.h"
+#include "core/safe_file.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,3 +1,4 @@
+#include "common/failing_read.h"
 #include "common/temp_dir.h"
 #include "core/cp1251.h"
 #include "core/exceptions.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -256,6 +258,18 @@ TEST_P(ChangedWhileRead, isNotTaken) {
     WriteBytes(journal, JournalOf({{"d", "new"}}));
     SetTextFileReadHook([this] { GetParam().change(journal); });
     EXPECT_THROW(book.ReadJournal(journal), EFOpenError);
+    EXPECT_EQ(Entries(book), (std::vector<Entry>{{"", "e", qkFreeEntry}}));
+    EXPECT_FALSE(entry->Seen);
+}
+
+// A disk that fails part-way through the journal: what was read is not taken.
+TEST_F(Journal, readErrorPartWayIsNotTaken) {
+    GQuestRec* entry = Add(book, qkFreeEntry, "e");
+    const std::string bytes = JournalOf({{"d", "first"}, {"d", "second"}, {"d", "third"}});
+    WriteBytes(journal, bytes);
+    SetReadFunction(ReadFailingAfter(bytes.size() / 2));
+    EXPECT_THROW(book.ReadJournal(journal), EFOpenError);
+    SetReadFunction(::read);
     EXPECT_EQ(Entries(book), (std::vector<Entry>{{"", "e", qkFreeEntry}}));
     EXPECT_FALSE(entry->Seen);
 }

@@ -7,7 +7,7 @@
 #include "core/message_dlg.h"
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
-#include "quest/safe_file.h"
+#include "core/safe_file.h"
 #include "quest/save_faults/saved_books.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
 #include "quest/quest_lst.h"
-#include "quest/safe_file.h"
+#include "core/safe_file.h"
 #include "quest/save_faults/saved_books.h"
 
 #include <gtest/gtest.h>

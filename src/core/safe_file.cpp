@@ -1,4 +1,4 @@
-#include "quest/safe_file.h"
+#include "core/safe_file.h"
 
 #include "core/file_read.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quest/file_state.h"
+#include "core/file_state.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "quest/file_state.h"
+#include "core/file_state.h"
 
 #include <cerrno>
 
