@@ -2,11 +2,12 @@
 // end without asking. A change is judged by what a save would write for the records after the
 // head: loading discards the stored head, so its flags (a re-read marks it seen) are no work.
 
+#include "core/safe_file.h"
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
-#include "core/safe_file.h"
 
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 ContentHash::Value GQuestLst::ContentFingerprint() const {
@@ -68,9 +69,15 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
         }
         return out.Finish();
     };
+    // An old copy left read-only (by the player, or by a copy of a copy) holds nothing this
+    // book lacks, and must not stop the new one: it is made writable for its owner first.
+    const std::string copy = UnsavedName(name);
+    struct stat old {};
+    if (::stat(copy.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) {
+        ::chmod(copy.c_str(), (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    }
     bool noBackup = false;
-    if (ReplaceFile(UnsavedName(name), writeRecords, std::string(), noBackup) !=
-        ReplaceResult::Replaced) {
+    if (ReplaceFile(copy, writeRecords, std::string(), noBackup) != ReplaceResult::Replaced) {
         return false;
     }
     ownsRescueFile_ = true;

@@ -269,6 +269,17 @@ TEST_F(BookChanges, onlyASuccessfulSaveClearsAndRemovesTheRescueCopy) {
     EXPECT_EQ(ReadBytes(unsaved), "another copy's rescue");
 }
 
+TEST_F(BookChanges, anOldReadOnlyRescueCopyDoesNotStopANewOne) {
+    GQuestLst book;
+    book.LoadData(dat);
+    book.ReadJournal(journal);
+    WriteBytes(unsaved, "an old copy");
+    ::chmod(unsaved.c_str(), 0444);
+    ASSERT_TRUE(book.SaveUnsaved(dat));
+    ASSERT_TRUE(book.SaveData(dir.File("expected.dat")));
+    EXPECT_EQ(ReadBytes(unsaved), ReadBytes(dir.File("expected.dat")));
+}
+
 TEST_F(BookChanges, rescueCopyHoldsWhatASaveWritesAndLeavesTheDataFile) {
     GQuestLst book;
     book.LoadData(dat);
