@@ -129,7 +129,7 @@ void TMainFrom::TreeView14Collapsed(TObject* /*Sender*/, TTreeNode* Node) {
 void TMainFrom::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
     if (MessageDlg(Cp1251("Записать данные на диск?"), mtConfirmation) != mrYes) {
         // The player throws the work away, the rescue copy's with it.
-        Quests->DropRescueFile(DataFileName);
+        Quests->DropRescueFile();
         return;
     }
     if (!Quests->SaveData(DataFileName)) {

@@ -3,11 +3,14 @@
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,30 +42,69 @@ void WriteRescueFile(const GQuestLst& book, const std::string& dataFile) {
     }
 }
 
+namespace {
+
+// The rescue copies there are, newest first: the order in which the player meets them.
+std::vector<std::string> RescueFilesNewestFirst(const std::string& dataFile) {
+    std::vector<std::pair<timespec, std::string>> found;
+    for (const std::string& name : GQuestLst::RescueNames(dataFile)) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0) {
+            found.emplace_back(st.st_mtim, name);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec > b.first.tv_sec
+                                                : a.first.tv_nsec > b.first.tv_nsec;
+    });
+    std::vector<std::string> names;
+    for (auto& [when, name] : found) {
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+void SayUnusable(const std::string& rescueFile) {
+    MessageDlg(Cp1251("Не могу восстановить несохранённые данные: файл ") + Cp1251(rescueFile) +
+                   Cp1251(" повреждён или не читается. Он оставлен на диске как есть."),
+               mtError);
+}
+
+} // namespace
+
 std::unique_ptr<GQuestLst> OfferRescueFile(const std::string& dataFile, const GQuestLst& original) {
-    const std::string rescueFile = GQuestLst::UnsavedName(dataFile);
-    struct stat rescue {};
-    if (::lstat(rescueFile.c_str(), &rescue) != 0) {
-        return nullptr;
-    }
-    std::unique_ptr<GQuestLst> restored = LoadWhole(rescueFile);
-    if (restored == nullptr) {
-        MessageDlg(Cp1251("Не могу восстановить несохранённые данные: файл ") + Cp1251(rescueFile) +
-                       Cp1251(" повреждён или не читается. Он оставлен на диске как есть."),
-                   mtError);
-        return nullptr;
-    }
-    const std::string question = Cp1251("Найдены несохранённые данные (") +
-                                 DateAndTime(rescue.st_mtim.tv_sec) + Cp1251("). Восстановить их?");
-    if (MessageDlg(question, mtConfirmation) == mrYes) {
-        restored->MarkChanged(); // until saved, the work is only in the rescue copy
-        restored->AdoptDataFile(original);
-        return restored;
-    }
-    if (::unlink(rescueFile.c_str()) != 0 && errno != ENOENT) {
-        MessageDlg(Cp1251("Не могу удалить файл ") + Cp1251(rescueFile) + Cp1251(": ") +
-                       Cp1251(std::strerror(errno)),
-                   mtError);
+    for (const std::string& rescueFile : RescueFilesNewestFirst(dataFile)) {
+        FileLock lock;
+        switch (lock.TryLock(rescueFile)) {
+        case FileLock::Result::Locked:
+            break;
+        case FileLock::Result::HeldByAnother:
+            continue; // the work of a copy of the program still running
+        case FileLock::Result::Unusable:
+            SayUnusable(rescueFile);
+            continue;
+        }
+        std::unique_ptr<GQuestLst> restored = LoadWhole(rescueFile);
+        if (restored == nullptr) {
+            SayUnusable(rescueFile);
+            continue;
+        }
+        struct stat rescue {};
+        ::stat(rescueFile.c_str(), &rescue);
+        const std::string question = Cp1251("Найдены несохранённые данные (") +
+                                     DateAndTime(rescue.st_mtim.tv_sec) +
+                                     Cp1251("). Восстановить их?");
+        if (MessageDlg(question, mtConfirmation) == mrYes) {
+            restored->MarkChanged(); // until saved, the work is only in the rescue copy
+            restored->AdoptDataFile(original);
+            restored->TakeRescueFile(rescueFile, std::move(lock));
+            return restored;
+        }
+        if (::unlink(rescueFile.c_str()) != 0 && errno != ENOENT) {
+            MessageDlg(Cp1251("Не могу удалить файл ") + Cp1251(rescueFile) + Cp1251(": ") +
+                           Cp1251(std::strerror(errno)),
+                       mtError);
+        }
     }
     return nullptr;
 }

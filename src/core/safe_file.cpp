@@ -385,6 +385,58 @@ void RemoveLeftovers(const std::vector<std::string>& paths) {
     RemoveLeftoversOf(targets);
 }
 
+namespace {
+
+// Gives the file at from the name to, only where nothing has that name yet: renamed without
+// replacing, or, where the filesystem cannot, linked (which never replaces either) and then
+// unlinked; where it has no links, looked at first.
+NewFileResult GiveFreeName(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return NewFileResult::Written;
+    }
+    if (errno == EINVAL && ::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return NewFileResult::Written;
+    }
+    if (errno == EEXIST) {
+        return NewFileResult::NameTaken;
+    }
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        return NewFileResult::NameTaken;
+    }
+    return errno == ENOENT && Renamer()(from.c_str(), to.c_str()) == 0 ? NewFileResult::Written
+                                                                       : NewFileResult::Failed;
+}
+
+} // namespace
+
+NewFileResult WriteNewFile(const std::string& path, const ContentFunction& content) {
+    const std::string dir = DirectoryOf(path);
+    TempFile temp(dir, BaseNameOf(path));
+    if (!temp.Made()) {
+        return NewFileResult::Failed;
+    }
+    const int fd = temp.Descriptor();
+    ::fchmod(fd, DefaultMode());
+    bool ok = content([fd](std::string_view bytes) { return WriteAll(fd, bytes); });
+    ok = Syncer()(fd) == 0 && ok;
+    ok = temp.Close() && ok;
+    const std::string& tempName = temp.Name();
+    if (!ok) {
+        ::unlink(tempName.c_str());
+        return NewFileResult::Failed;
+    }
+    const NewFileResult result = GiveFreeName(tempName, path);
+    if (result != NewFileResult::Written) {
+        ::unlink(tempName.c_str());
+        return result;
+    }
+    SyncDirectory(dir);
+    RemoveLeftoversOf({path});
+    return NewFileResult::Written;
+}
+
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
                           const std::string& backupPath, bool& backupPending, FileState* written) {
     return ReplaceFile(

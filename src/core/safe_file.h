@@ -52,6 +52,13 @@ ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& conten
                           const std::string& backupPath, bool& backupPending,
                           FileState* written = nullptr);
 
+enum class NewFileResult { Written, NameTaken, Failed };
+
+// Writes a new file at path as safely as ReplaceFile writes one, but never over a file that
+// has the name already (NameTaken), whoever made it: for a copy of its own that each of
+// several writers at once must keep to itself. The new file gets 0666 less the umask.
+NewFileResult WriteNewFile(const std::string& path, const ContentFunction& content);
+
 // Removes the hidden temporary files that writes of the files at paths (links followed) left
 // when they died: only names of the exact pattern ReplaceFile gives them, only regular files,
 // only those older than five minutes (a file made a moment ago may not be locked yet), and

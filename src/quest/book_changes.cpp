@@ -6,9 +6,20 @@
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// How many copies of the program running at once each keep a rescue copy of their own.
+constexpr int kRescueCopies = 99;
+
+} // namespace
 
 ContentHash::Value GQuestLst::ContentFingerprint() const {
     ContentHash content;
@@ -45,15 +56,32 @@ bool GQuestLst::SaveData(std::string name) {
     // The rescue copy this book wrote or came from holds nothing the file now lacks. Another
     // one (another copy of the program's, or one not restored) is not this book's to remove.
     // What a rescue write that died left goes, as the save took its own and its .bad's.
-    DropRescueFile(name);
-    RemoveLeftovers({UnsavedName(name)});
+    const std::vector<std::string> rescueNames = RescueNames(name);
+    if (std::find(rescueNames.begin(), rescueNames.end(), rescueFile_) != rescueNames.end()) {
+        DropRescueFile(); // a copy saved elsewhere is not the data file the copy stands for
+    }
+    RemoveLeftovers(rescueNames);
     return true;
 }
 
-void GQuestLst::DropRescueFile(const std::string& name) {
-    if (ownsRescueFile_) {
-        ::unlink(UnsavedName(name).c_str());
-        ownsRescueFile_ = false;
+std::vector<std::string> GQuestLst::RescueNames(const std::string& name) {
+    std::vector<std::string> names = {UnsavedName(name)};
+    for (int n = 2; n <= kRescueCopies; ++n) {
+        names.push_back(UnsavedName(name) + "." + std::to_string(n));
+    }
+    return names;
+}
+
+void GQuestLst::TakeRescueFile(std::string path, FileLock lock) {
+    rescueFile_ = std::move(path);
+    rescueLock_ = std::move(lock);
+}
+
+void GQuestLst::DropRescueFile() {
+    if (!rescueFile_.empty()) {
+        ::unlink(rescueFile_.c_str());
+        rescueLock_.Unlock();
+        rescueFile_.clear();
     }
 }
 
@@ -69,9 +97,26 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
         }
         return out.Finish();
     };
-    // An old copy left read-only (by the player, or by a copy of a copy) holds nothing this
-    // book lacks, and must not stop the new one: it is made writable for its owner first.
-    const std::string copy = UnsavedName(name);
+    if (rescueFile_.empty()) {
+        // The first free name; another copy of the program ending at the same moment must not
+        // write its book under it too.
+        for (const std::string& candidate : RescueNames(name)) {
+            switch (WriteNewFile(candidate, writeRecords)) {
+            case NewFileResult::Written:
+                rescueFile_ = candidate;
+                rescueLock_.TryLock(candidate);
+                return true;
+            case NewFileResult::NameTaken:
+                continue;
+            case NewFileResult::Failed:
+                return false;
+            }
+        }
+        return false;
+    }
+    // An old copy of its own left read-only (by the player, say) holds nothing this book
+    // lacks, and must not stop the new one: it is made writable for its owner first.
+    const std::string copy = rescueFile_;
     struct stat old {};
     if (::stat(copy.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) {
         ::chmod(copy.c_str(), (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
@@ -80,6 +125,6 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
     if (ReplaceFile(copy, writeRecords, std::string(), noBackup) != ReplaceResult::Replaced) {
         return false;
     }
-    ownsRescueFile_ = true;
+    rescueLock_.TryLock(copy); // the new file, renamed over the one locked before
     return true;
 }

@@ -281,7 +281,6 @@ void GQuestLst::AdoptDataFile(const GQuestLst& original) {
     dataFileName_ = original.dataFileName_;
     dataFileState_ = original.dataFileState_;
     keepDamagedFile_ = original.keepDamagedFile_;
-    ownsRescueFile_ = true;
 }
 
 bool GQuestLst::WriteDataFile(const std::string& name) {

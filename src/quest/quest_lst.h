@@ -1,13 +1,15 @@
 #pragma once
 
-#include "quest/content_hash.h"
+#include "core/file_lock.h"
 #include "core/file_state.h"
+#include "quest/content_hash.h"
 #include "quest/quest_rec.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The quest book: owns the one chain of records, from the head in First, and the Id counter.
 class GQuestLst {
@@ -52,21 +54,25 @@ public:
     bool Changed() const;
     // The book counts as changed until the next LoadData or SaveData.
     void MarkChanged() { saved_.reset(); }
-    // The rescue copy of the data file name.
+    // The rescue copy of the data file name that a first running copy of the program writes.
     static std::string UnsavedName(const std::string& name) { return name + ".unsaved"; }
-    // Writes the whole book to UnsavedName(name) as safely as SaveData, but shows no box: for
-    // when the program must end and no question can be asked. True when written. The next
-    // successful SaveData removes it; it removes no rescue copy this book neither wrote nor
-    // came from.
+    // Every name a rescue copy of the data file name may have: UnsavedName(name), then
+    // UnsavedName(name).2, .3, ... for further copies of the program running at once.
+    static std::vector<std::string> RescueNames(const std::string& name);
+    // Writes the whole book to its rescue copy as safely as SaveData, but shows no box: for
+    // when the program must end and no question can be asked. True when written. The copy is
+    // this book's own: the one it wrote before or came from, else the first of RescueNames
+    // that is free, taken so that no other copy of the program can take it too; it stays
+    // locked while the book lives. The next successful SaveData removes it, and no other.
     bool SaveUnsaved(const std::string& name) const;
-    // Removes the rescue copy of the data file name where it is this book's (written by it, or
-    // the one it came from): the player has thrown that work away.
-    void DropRescueFile(const std::string& name);
+    // The rescue copy at path, held by lock, is this book's now: the one it was restored from.
+    void TakeRescueFile(std::string path, FileLock lock);
+    // Removes this book's rescue copy, if it has one: the player has thrown that work away.
+    void DropRescueFile();
     // Takes over what original knows of the data file it loaded, as if this book had loaded
     // it: its name and state, and whether the first save keeps it as .bad. A book restored
     // from its rescue copy stands for the data file: another program's later change to that
-    // file must still be noticed, and a damaged one still kept. The rescue copy becomes this
-    // book's, for the next successful save to remove.
+    // file must still be noticed, and a damaged one still kept.
     void AdoptDataFile(const GQuestLst& original);
 
     // Merges the journal into the book: new entries are appended, vanished ones removed.
@@ -103,9 +109,10 @@ private:
     std::string unreadableReason_;
     // The damaged file is kept as <name>.bad by the first save after the load.
     bool keepDamagedFile_ = false;
-    // Whether the rescue copy beside the data file is this book's: written by it, or the one
-    // it was restored from.
-    mutable bool ownsRescueFile_ = false;
+    // This book's rescue copy, written by it or the one it was restored from, and the lock
+    // that keeps other copies of the program from offering or taking it; none: empty.
+    mutable std::string rescueFile_;
+    mutable FileLock rescueLock_;
     // The data file as this book last loaded or saved it, to see another program's changes:
     // the file LoadData read, or else the first one saved. A copy saved elsewhere is not it.
     bool dataFileKnown_ = false;

@@ -4,6 +4,7 @@
 
 #include "box_answers.h"
 #include "common/without_file_override.h"
+#include "core/file_lock.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
@@ -364,6 +365,36 @@ TEST_F(Recovery, isOfferedWithoutADataFile) {
     EXPECT_TRUE(CloseAnswering("Yes"));
     EXPECT_EQ(ReadBytes("TOLVANE.DAT"), rescued);
     EXPECT_FALSE(std::filesystem::exists(kRescueFile));
+}
+
+// Each copy of the program that died left its own: every one is offered, newest first.
+TEST_F(Recovery, everyCopyIsOfferedInTurnNewestFirst) {
+    const std::string second = std::string(kRescueFile) + ".2";
+    WriteBytes(second, Fixture("group-and-quest.dat"));
+    const std::string expected = BytesAfterLoading(second);
+    SetModified(second.c_str(), 2026, 12, 24, 17, 45);
+    BoxAnswers boxes({"No", "Yes"});
+    form = nullptr;
+    Start();
+    EXPECT_EQ(boxes.Texts(),
+              (Lines{"Найдены несохранённые данные (24.12.2026 18:05). Восстановить их?",
+                     "Найдены несохранённые данные (24.12.2026 17:45). Восстановить их?"}));
+    EXPECT_FALSE(std::filesystem::exists(kRescueFile));
+    EXPECT_TRUE(Book().Changed());
+    Click(form->Button28);
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), expected);
+    EXPECT_FALSE(std::filesystem::exists(second));
+}
+
+// The copy of a program still running (one that restored it) is its own: not offered.
+TEST_F(Recovery, aCopyHeldByARunningProgramIsNotOffered) {
+    FileLock held;
+    ASSERT_EQ(held.TryLock(kRescueFile), FileLock::Result::Locked);
+    Start();
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(Book().Changed());
+    EXPECT_EQ(ReadBytes(kRescueFile), BytesAfterReRead());
 }
 
 // No judgement by the clocks: a copy older than the data file (a clock set back, a dual boot)

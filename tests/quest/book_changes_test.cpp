@@ -1,6 +1,8 @@
 // Whether the book holds work that is not on disk, and the rescue copy written without a box.
 
 #include "common/temp_dir.h"
+#include "common/without_file_override.h"
+#include "core/file_lock.h"
 #include "core/message_dlg.h"
 #include "quest/quest_lst.h"
 
@@ -10,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -269,15 +272,51 @@ TEST_F(BookChanges, onlyASuccessfulSaveClearsAndRemovesTheRescueCopy) {
     EXPECT_EQ(ReadBytes(unsaved), "another copy's rescue");
 }
 
+// Another copy's rescue copy is never replaced, an old read-only one of its own is.
 TEST_F(BookChanges, anOldReadOnlyRescueCopyDoesNotStopANewOne) {
     GQuestLst book;
     book.LoadData(dat);
     book.ReadJournal(journal);
-    WriteBytes(unsaved, "an old copy");
+    WriteBytes(unsaved, "another copy's");
     ::chmod(unsaved.c_str(), 0444);
     ASSERT_TRUE(book.SaveUnsaved(dat));
+    const std::string own = unsaved + ".2";
     ASSERT_TRUE(book.SaveData(dir.File("expected.dat")));
-    EXPECT_EQ(ReadBytes(unsaved), ReadBytes(dir.File("expected.dat")));
+    EXPECT_EQ(ReadBytes(own), ReadBytes(dir.File("expected.dat")));
+    EXPECT_EQ(ReadBytes(unsaved), "another copy's");
+
+    ::chmod(own.c_str(), 0444);
+    (new GQuestRec("", "later", qkFreeEntry))->InsertNew(book.First, book.TakeId());
+    ASSERT_TRUE(book.SaveUnsaved(dat));
+    ASSERT_TRUE(book.SaveData(dir.File("expected.dat")));
+    EXPECT_EQ(ReadBytes(own), ReadBytes(dir.File("expected.dat")));
+    EXPECT_FALSE(std::filesystem::exists(unsaved + ".3"));
+}
+
+// Two copies of the program on one data file: each writes a rescue copy of its own, and a
+// save removes its own only.
+TEST_F(BookChanges, eachBookKeepsARescueCopyOfItsOwn) {
+    GQuestLst first;
+    first.LoadData(dat);
+    first.ReadJournal(journal);
+    GQuestLst second;
+    second.LoadData(dat);
+    (new GQuestRec("", "the second's", qkGroup))->InsertNew(second.First, second.TakeId());
+    ASSERT_TRUE(first.SaveUnsaved(dat));
+    ASSERT_TRUE(second.SaveUnsaved(dat));
+    ASSERT_TRUE(first.SaveData(dir.File("first.dat")));
+    ASSERT_TRUE(second.SaveData(dir.File("second.dat")));
+    EXPECT_EQ(ReadBytes(unsaved), ReadBytes(dir.File("first.dat")));
+    EXPECT_EQ(ReadBytes(unsaved + ".2"), ReadBytes(dir.File("second.dat")));
+
+    // Each holds its copy locked while it lives.
+    for (const std::string& copy : {unsaved, unsaved + ".2"}) {
+        FileLock other;
+        EXPECT_EQ(other.TryLock(copy), FileLock::Result::HeldByAnother) << copy;
+    }
+    ASSERT_TRUE(first.SaveData(dat));
+    EXPECT_FALSE(std::filesystem::exists(unsaved));
+    EXPECT_EQ(ReadBytes(unsaved + ".2"), ReadBytes(dir.File("second.dat")));
 }
 
 TEST_F(BookChanges, rescueCopyHoldsWhatASaveWritesAndLeavesTheDataFile) {
@@ -299,14 +338,11 @@ TEST_F(BookChanges, rescueCopyThatCannotBeWrittenShowsNoBox) {
     book.LoadData(dat);
     book.ReadJournal(journal);
     shown.clear();
-    if (::geteuid() == 0) {
-        // The mode bits do not stop root; a folder where the copy should go does.
-        std::filesystem::create_directory(unsaved);
-        WriteBytes(unsaved + "/keep", "x");
-    } else {
-        ::chmod(dir.Path().c_str(), 0555);
+    ::chmod(dir.Path().c_str(), 0555);
+    {
+        const WithoutFileOverride asAUser; // root, too, judged by the mode bits
+        EXPECT_FALSE(book.SaveUnsaved(dat));
     }
-    EXPECT_FALSE(book.SaveUnsaved(dat));
     ::chmod(dir.Path().c_str(), 0755);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(ReadBytes(dat), Fixture("group-and-quest.dat"));
