@@ -100,9 +100,9 @@ std::unique_ptr<GQuestLst> OfferRescueFile(const std::string& dataFile, const GQ
             restored->TakeRescueFile(rescueFile, std::move(lock));
             return restored;
         }
-        if (::unlink(rescueFile.c_str()) != 0 && errno != ENOENT) {
+        if (const int error = GQuestLst::RemoveRescueFile(rescueFile); error != 0) {
             MessageDlg(Cp1251("Не могу удалить файл ") + Cp1251(rescueFile) + Cp1251(": ") +
-                           Cp1251(std::strerror(errno)),
+                           Cp1251(std::strerror(error)),
                        mtError);
         }
     }

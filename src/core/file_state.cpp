@@ -1,6 +1,7 @@
 #include "core/file_state.h"
 
 #include <cerrno>
+#include <sstream>
 
 FileState StateOf(const struct stat& st) {
     FileState state;
@@ -22,4 +23,26 @@ FileState StateOfPath(const std::string& path) {
         return missing;
     }
     return StateOf(st);
+}
+
+std::string FileStateText(const FileState& state) {
+    std::ostringstream out;
+    out << state.missingReason << ' ' << state.device << ' ' << state.inode << ' ' << state.size
+        << ' ' << state.modifiedSec << ' ' << state.modifiedNsec << ' ' << state.changedSec << ' '
+        << state.changedNsec << '\n';
+    return out.str();
+}
+
+std::optional<FileState> FileStateFromText(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    FileState state;
+    if (!(in >> state.missingReason >> state.device >> state.inode >> state.size >>
+          state.modifiedSec >> state.modifiedNsec >> state.changedSec >> state.changedNsec)) {
+        return std::nullopt;
+    }
+    std::string rest;
+    if (in >> rest) {
+        return std::nullopt;
+    }
+    return state;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 // What tells whether a file was replaced or written since it was last looked at, without
@@ -25,3 +27,8 @@ struct FileState {
 FileState StateOf(const struct stat& st);
 // The state of the file path names, links followed.
 FileState StateOfPath(const std::string& path);
+
+// The state as one line of text, and back: for a file that records which state of another it
+// was made from. A text that is no such line gives nothing.
+std::string FileStateText(const FileState& state);
+std::optional<FileState> FileStateFromText(std::string_view text);

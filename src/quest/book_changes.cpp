@@ -2,6 +2,7 @@
 // end without asking. A change is judged by what a save would write for the records after the
 // head: loading discards the stored head, so its flags (a re-read marks it seen) are no work.
 
+#include "core/file_read.h"
 #include "core/safe_file.h"
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
@@ -18,6 +19,35 @@ namespace {
 
 // How many copies of the program running at once each keep a rescue copy of their own.
 constexpr int kRescueCopies = 99;
+
+// Beside each rescue copy, the state of the data file its book stood for, as one line: the
+// copy itself stays a data file like any other.
+std::string StateName(const std::string& rescueFile) {
+    return rescueFile + ".state";
+}
+
+// No state a file can have: a book standing for it asks before replacing whatever is there.
+constexpr int kStateUnknown = -1;
+
+// What StateName(rescueFile) records; a state that matches no file where it records nothing.
+FileState RecordedState(const std::string& rescueFile) {
+    FileState unknown;
+    unknown.missingReason = kStateUnknown;
+    const int fd =
+        ::open(StateName(rescueFile).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return unknown;
+    }
+    char text[256];
+    struct stat st {};
+    const ssize_t n =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ReadFile(fd, text, sizeof text) : -1;
+    ::close(fd);
+    if (n <= 0) {
+        return unknown;
+    }
+    return FileStateFromText(std::string_view(text, static_cast<std::size_t>(n))).value_or(unknown);
+}
 
 } // namespace
 
@@ -60,7 +90,11 @@ bool GQuestLst::SaveData(std::string name) {
     if (std::find(rescueNames.begin(), rescueNames.end(), rescueFile_) != rescueNames.end()) {
         DropRescueFile(); // a copy saved elsewhere is not the data file the copy stands for
     }
-    RemoveLeftovers(rescueNames);
+    std::vector<std::string> swept = rescueNames;
+    for (const std::string& rescueName : rescueNames) {
+        swept.push_back(StateName(rescueName));
+    }
+    RemoveLeftovers(swept);
     return true;
 }
 
@@ -75,11 +109,20 @@ std::vector<std::string> GQuestLst::RescueNames(const std::string& name) {
 void GQuestLst::TakeRescueFile(std::string path, FileLock lock) {
     rescueFile_ = std::move(path);
     rescueLock_ = std::move(lock);
+    if (RecordedState(rescueFile_) != dataFileState_) {
+        dataFileState_ = FileState{};
+        dataFileState_.missingReason = kStateUnknown;
+    }
+}
+
+int GQuestLst::RemoveRescueFile(const std::string& path) {
+    ::unlink(StateName(path).c_str());
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 void GQuestLst::DropRescueFile() {
     if (!rescueFile_.empty()) {
-        ::unlink(rescueFile_.c_str());
+        RemoveRescueFile(rescueFile_);
         rescueLock_.Unlock();
         rescueFile_.clear();
     }
@@ -105,6 +148,7 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
             case NewFileResult::Written:
                 rescueFile_ = candidate;
                 rescueLock_.TryLock(candidate);
+                RecordState();
                 return true;
             case NewFileResult::NameTaken:
                 continue;
@@ -126,5 +170,12 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
         return false;
     }
     rescueLock_.TryLock(copy); // the new file, renamed over the one locked before
+    RecordState();
     return true;
+}
+
+void GQuestLst::RecordState() const {
+    // Without it, a restore asks before it replaces the data file: nothing is lost.
+    bool noBackup = false;
+    ReplaceFile(StateName(rescueFile_), FileStateText(dataFileState_), std::string(), noBackup);
 }

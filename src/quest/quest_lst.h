@@ -66,7 +66,13 @@ public:
     // locked while the book lives. The next successful SaveData removes it, and no other.
     bool SaveUnsaved(const std::string& name) const;
     // The rescue copy at path, held by lock, is this book's now: the one it was restored from.
+    // Where the copy was made from another state of the data file than the one this book
+    // stands for (or says nothing of it, as a copy of an earlier version), the next save asks
+    // before it replaces the data file.
     void TakeRescueFile(std::string path, FileLock lock);
+    // Removes the rescue copy at path and what it records beside it; 0, or why the copy could
+    // not be removed.
+    static int RemoveRescueFile(const std::string& path);
     // Removes this book's rescue copy, if it has one: the player has thrown that work away.
     void DropRescueFile();
     // Takes over what original knows of the data file it loaded, as if this book had loaded
@@ -98,6 +104,8 @@ private:
     bool DataFileChanged(const std::string& name) const;
     bool ReadDataFile(const std::string& name);
     bool WriteDataFile(const std::string& name);
+    // Records beside this book's rescue copy which state of the data file the book stands for.
+    void RecordState() const;
     // What tells one content from another: the hash of what a save writes for the records
     // after the head, so that the book keeps no second copy of itself. The load and the save
     // take it from the bytes they pass, while they are at hand.

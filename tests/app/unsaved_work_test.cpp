@@ -5,6 +5,7 @@
 #include "box_answers.h"
 #include "common/without_file_override.h"
 #include "core/file_lock.h"
+#include "core/file_state.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
@@ -285,7 +286,14 @@ protected:
         WriteBytes(kRescueFile, BytesAfterReRead());
         rescued = BytesAfterLoading(kRescueFile);
         SetModified("TOLVANE.DAT", 2026, 12, 24, 17, 30);
+        RecordDataFileState(kRescueFile);
         SetModified(kRescueFile, 2026, 12, 24, 18, 5);
+    }
+
+    // Records beside the copy, as the program does, that its book came from TOLVANE.DAT as it
+    // is now.
+    static void RecordDataFileState(const std::string& copy) {
+        WriteBytes(copy + ".state", FileStateText(StateOfPath("TOLVANE.DAT")));
     }
 
     // Starts the window, answering the offer; true when it was made before the window showed.
@@ -299,6 +307,21 @@ protected:
         form = nullptr;
         Start();
         return beforeWindow;
+    }
+
+    // Restores the copy, and answers No to the question "Записать" asks first.
+    void ExpectTheSaveAfterYesAsksFirst() {
+        const std::string onDisk = ReadBytes("TOLVANE.DAT");
+        BoxAnswers boxes({"Yes", "No"});
+        form = nullptr;
+        Start();
+        Click(form->Button28);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.Texts(),
+                  (Lines{"Найдены несохранённые данные (24.12.2026 18:05). Восстановить их?",
+                         "Файл данных TOLVANE.DAT изменён другой программой после загрузки. "
+                         "Заменить его?"}));
+        EXPECT_EQ(ReadBytes("TOLVANE.DAT"), onDisk);
     }
 
     std::string rescued;
@@ -371,6 +394,7 @@ TEST_F(Recovery, isOfferedWithoutADataFile) {
 TEST_F(Recovery, everyCopyIsOfferedInTurnNewestFirst) {
     const std::string second = std::string(kRescueFile) + ".2";
     WriteBytes(second, Fixture("group-and-quest.dat"));
+    RecordDataFileState(second);
     const std::string expected = BytesAfterLoading(second);
     SetModified(second.c_str(), 2026, 12, 24, 17, 45);
     BoxAnswers boxes({"No", "Yes"});
@@ -397,6 +421,19 @@ TEST_F(Recovery, aCopyHeldByARunningProgramIsNotOffered) {
     EXPECT_EQ(ReadBytes(kRescueFile), BytesAfterReRead());
 }
 
+// A copy whose book came from another state of TOLVANE.DAT than the one there now (another
+// program saved since, or a copy of an earlier version, which records none): the save asks
+// before replacing what is there.
+TEST_F(Recovery, aCopyMadeFromAnotherStateOfTheDataFileAsksBeforeTheSave) {
+    WriteBytes("TOLVANE.DAT", Fixture("empty-book.dat"));
+    ExpectTheSaveAfterYesAsksFirst();
+}
+
+TEST_F(Recovery, aCopyThatRecordsNoStateAsksBeforeTheSave) {
+    std::filesystem::remove(std::string(kRescueFile) + ".state");
+    ExpectTheSaveAfterYesAsksFirst();
+}
+
 // No judgement by the clocks: a copy older than the data file (a clock set back, a dual boot)
 // is offered all the same.
 TEST_F(Recovery, anOlderRescueFileIsOfferedAllTheSame) {
@@ -411,6 +448,7 @@ TEST_F(Recovery, anOlderRescueFileIsOfferedAllTheSame) {
 TEST_F(Recovery, aDamagedDataFileRestoredFromItsCopyIsStillKeptAsBad) {
     const std::string damaged = Fixture("group-and-quest.dat").substr(0, 100);
     WriteBytes("TOLVANE.DAT", damaged);
+    RecordDataFileState(kRescueFile);
     BoxAnswers boxes({"OK", "Yes"});
     form = nullptr;
     Start();

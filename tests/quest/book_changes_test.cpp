@@ -293,6 +293,41 @@ TEST_F(BookChanges, anOldReadOnlyRescueCopyDoesNotStopANewOne) {
     EXPECT_FALSE(std::filesystem::exists(unsaved + ".3"));
 }
 
+// The copy records which state of the data file its book stood for: restored while the file
+// is still in that state, the save asks nothing; after another program saved it, it asks.
+TEST_F(BookChanges, aRestoredCopyAsksOnlyWhereTheDataFileChangedSinceItWasMade) {
+    for (const bool changedSince : {false, true}) {
+        SCOPED_TRACE(changedSince ? "changed since" : "as it was");
+        std::string copy;
+        {
+            GQuestLst died;
+            died.LoadData(dat);
+            died.ReadJournal(journal);
+            ASSERT_TRUE(died.SaveUnsaved(dat));
+            copy = unsaved;
+        }
+        if (changedSince) {
+            GQuestLst other;
+            other.LoadData(dat);
+            (new GQuestRec("", "other", qkGroup))->InsertNew(other.First, other.TakeId());
+            ASSERT_TRUE(other.SaveData(dat));
+        }
+        GQuestLst original;
+        original.LoadData(dat);
+        GQuestLst restored;
+        restored.LoadData(copy);
+        restored.AdoptDataFile(original);
+        FileLock lock;
+        ASSERT_EQ(lock.TryLock(copy), FileLock::Result::Locked);
+        restored.TakeRescueFile(copy, std::move(lock));
+        shown.clear();
+        EXPECT_EQ(restored.SaveData(dat), !changedSince); // the question is answered with OK
+        EXPECT_EQ(shown.size(), changedSince ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::exists(copy), changedSince);
+        GQuestLst::RemoveRescueFile(copy);
+    }
+}
+
 // Two copies of the program on one data file: each writes a rescue copy of its own, and a
 // save removes its own only.
 TEST_F(BookChanges, eachBookKeepsARescueCopyOfItsOwn) {

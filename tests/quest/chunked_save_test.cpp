@@ -4,9 +4,9 @@
 
 #include "common/temp_dir.h"
 #include "core/message_dlg.h"
+#include "core/safe_file.h"
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
-#include "core/safe_file.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,10 @@ TEST_P(ChunkedSave, writesTheBookFieldAfterFieldInFullChunks) {
     writes.clear();
     ASSERT_TRUE(book->SaveUnsaved(dat));
     EXPECT_EQ(ReadBytes(GQuestLst::UnsavedName(dat)), expected);
-    EXPECT_EQ(writes, ChunksOf(expected.size()));
+    // The copy's chunks, then the one line it records beside it.
+    std::vector<std::size_t> rescue = ChunksOf(expected.size());
+    rescue.push_back(ReadBytes(GQuestLst::UnsavedName(dat) + ".state").size());
+    EXPECT_EQ(writes, rescue);
 }
 
 // What a save of several chunks wrote is the book's content, as is what a load of it read,
