@@ -19,6 +19,13 @@
 
 TMainFrom* MainFrom = nullptr;
 
+namespace {
+
+// How often the rescue copy is looked at: work is on disk within this of any change.
+constexpr int kRescueSeconds = 10;
+
+} // namespace
+
 TMainFrom::TMainFrom() {
     CreateControls();
     Quests = new GQuestLst;
@@ -48,8 +55,21 @@ TMainFrom::TMainFrom() {
     ListBox34Click(nullptr);
     RebuildTree();
     TreeView14Change(nullptr, nullptr);
-    // When the program must end without asking, the work goes to the rescue file.
-    SetRescueAction([this] { WriteRescueFile(*Quests, DataFileName); });
+    // When the program must end without asking, the work goes to the rescue file; while it
+    // runs, the rescue file is kept current.
+    SetRescueAction([this] {
+        rescueWriter_.Finish(*Quests, DataFileName);
+        WriteRescueFile(*Quests, DataFileName);
+    });
+    rescueTimer_.SetInterval(kRescueSeconds * 1000);
+    rescueTimer_.OnTimer = [this](TObject*) { rescueWriter_.Keep(*Quests, DataFileName); };
+    rescueTimer_.SetEnabled(true);
+}
+
+bool TMainFrom::SaveBook() {
+    // A copy written after the save would stand for work the data file holds.
+    rescueWriter_.Finish(*Quests, DataFileName);
+    return Quests->SaveData(DataFileName);
 }
 
 void TMainFrom::RebuildList() {
@@ -127,12 +147,16 @@ void TMainFrom::TreeView14Collapsed(TObject* /*Sender*/, TTreeNode* Node) {
 }
 
 void TMainFrom::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
+    // Asked to close (a signal, a logout, the close box): the work goes to the rescue copy at
+    // once, while the question waits for an answer that may never come.
+    rescueWriter_.Keep(*Quests, DataFileName);
     if (MessageDlg(Cp1251("Записать данные на диск?"), mtConfirmation) != mrYes) {
         // The player throws the work away, the rescue copy's with it.
+        rescueWriter_.Finish(*Quests, DataFileName);
         Quests->DropRescueFile();
         return;
     }
-    if (!Quests->SaveData(DataFileName)) {
+    if (!SaveBook()) {
         // The work could not be saved: stay open, so that the user can make room and save,
         // or close again and answer No.
         Action = caNone;
@@ -140,6 +164,8 @@ void TMainFrom::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
 }
 
 void TMainFrom::FormDestroy(TObject* /*Sender*/) {
+    rescueTimer_.SetEnabled(false);
+    rescueWriter_.Finish(*Quests, DataFileName);
     SetRescueAction(nullptr);
     delete Quests;
     Quests = nullptr;

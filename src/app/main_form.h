@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/list_filter.h"
+#include "app/rescue_writer.h"
 #include "forms/form.h"
 #include "forms/image_list.h"
+#include "forms/timer.h"
 #include "forms/tree_view.h"
 #include "quest/quest_lst.h"
 
@@ -97,8 +99,13 @@ private:
     ListFilter EntryFilter = lfFreeEntries;
     ListFilter QuestFilter = lfCurrentQuests;
     GQuestLst* Quests = nullptr;
+    // The rescue copy kept current while the window runs: looked at every few seconds.
+    RescueWriter rescueWriter_;
+    TTimer rescueTimer_;
 
     void CreateControls(); // the form description
+    // Saves the book as "Записать" does, once a rescue copy still being written has ended.
+    bool SaveBook();
     void NameForScreenReaders();
     void CreateShortCuts();
     // The command button that has the focus, or nullptr.

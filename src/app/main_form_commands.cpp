@@ -200,7 +200,7 @@ void TMainFrom::Button30Click(TObject* /*Sender*/) {
 }
 
 void TMainFrom::Button28Click(TObject* /*Sender*/) {
-    Quests->SaveData(DataFileName);
+    SaveBook();
 }
 
 void TMainFrom::Button29Click(TObject* /*Sender*/) {

@@ -6,11 +6,11 @@
 #include "app/main_form.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
+#include "core/safe_file.h"
 #include "forms/buttons.h"
 #include "forms/file_dialog.h"
 #include "forms/list_box.h"
 #include "forms/tree_view.h"
-#include "core/safe_file.h"
 
 #include <filesystem>
 

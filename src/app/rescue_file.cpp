@@ -37,7 +37,7 @@ std::unique_ptr<GQuestLst> LoadWhole(const std::string& rescueFile) {
 } // namespace
 
 void WriteRescueFile(const GQuestLst& book, const std::string& dataFile) {
-    if (book.Changed()) {
+    if (book.UnkeptContent()) {
         book.SaveUnsaved(dataFile);
     }
 }

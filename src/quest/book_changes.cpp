@@ -109,6 +109,7 @@ std::vector<std::string> GQuestLst::RescueNames(const std::string& name) {
 void GQuestLst::TakeRescueFile(std::string path, FileLock lock) {
     rescueFile_ = std::move(path);
     rescueLock_ = std::move(lock);
+    rescued_ = ContentFingerprint();
     if (RecordedState(rescueFile_) != dataFileState_) {
         dataFileState_ = FileState{};
         dataFileState_.missingReason = kStateUnknown;
@@ -126,6 +127,21 @@ void GQuestLst::DropRescueFile() {
         rescueLock_.Unlock();
         rescueFile_.clear();
     }
+    rescued_.reset();
+}
+
+std::optional<ContentHash::Value> GQuestLst::UnkeptContent() const {
+    const ContentHash::Value now = ContentFingerprint();
+    if ((saved_ && *saved_ == now) || (rescued_ && *rescued_ == now)) {
+        return std::nullopt;
+    }
+    return now;
+}
+
+void GQuestLst::KeptInRescueFile(const std::string& path, ContentHash::Value content) {
+    rescueFile_ = path;
+    rescueLock_.TryLock(path);
+    rescued_ = content;
 }
 
 bool GQuestLst::Changed() const {
@@ -149,6 +165,7 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
                 rescueFile_ = candidate;
                 rescueLock_.TryLock(candidate);
                 RecordState();
+                rescued_ = ContentFingerprint();
                 return true;
             case NewFileResult::NameTaken:
                 continue;
@@ -171,6 +188,7 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
     }
     rescueLock_.TryLock(copy); // the new file, renamed over the one locked before
     RecordState();
+    rescued_ = ContentFingerprint();
     return true;
 }
 

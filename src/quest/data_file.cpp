@@ -4,10 +4,10 @@
 #include "core/cp1251.h"
 #include "core/file_read.h"
 #include "core/message_dlg.h"
+#include "core/safe_file.h"
 #include "quest/content_hash.h"
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
-#include "core/safe_file.h"
 
 #include <algorithm>
 #include <cerrno>

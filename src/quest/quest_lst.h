@@ -75,6 +75,14 @@ public:
     static int RemoveRescueFile(const std::string& path);
     // Removes this book's rescue copy, if it has one: the player has thrown that work away.
     void DropRescueFile();
+    // The content now, where it is work that neither the data file nor the rescue copy holds;
+    // nothing where both are up to date.
+    std::optional<ContentHash::Value> UnkeptContent() const;
+    // This book's rescue copy, written last; empty while it has none.
+    const std::string& RescueFile() const { return rescueFile_; }
+    // A copy of the book as it was when its content was content has been written to path by
+    // another process (see SaveUnsaved): it is this book's rescue copy now.
+    void KeptInRescueFile(const std::string& path, ContentHash::Value content);
     // Takes over what original knows of the data file it loaded, as if this book had loaded
     // it: its name and state, and whether the first save keeps it as .bad. A book restored
     // from its rescue copy stands for the data file: another program's later change to that
@@ -121,6 +129,8 @@ private:
     // that keeps other copies of the program from offering or taking it; none: empty.
     mutable std::string rescueFile_;
     mutable FileLock rescueLock_;
+    // The content the rescue copy holds; none: no copy, or one this book did not write.
+    mutable std::optional<ContentHash::Value> rescued_;
     // The data file as this book last loaded or saved it, to see another program's changes:
     // the file LoadData read, or else the first one saved. A copy saved elsewhere is not it.
     bool dataFileKnown_ = false;

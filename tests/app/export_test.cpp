@@ -5,8 +5,8 @@
 #include "box_answers.h"
 #include "main_window_fixture.h"
 
-#include "forms/file_dialog.h"
 #include "core/safe_file.h"
+#include "forms/file_dialog.h"
 
 #include <QApplication>
 #include <QTest>

@@ -151,6 +151,22 @@ TEST_F(UnsavedWorkTest, signalDuringTheEditDialogAsksOnceItHasClosed) {
     EXPECT_TRUE(found) << "the group made in the dialog was not saved";
 }
 
+// A kill -9, a crash or a power cut cannot ask: within seconds of a change the work is in the
+// rescue copy already, while the window runs.
+TEST_F(UnsavedWorkTest, theRescueCopyIsKeptCurrentWhileTheWindowRuns) {
+    Start();
+    ReRead();
+    QElapsedTimer waited;
+    waited.start();
+    while (!std::filesystem::exists(kRescueFile) && waited.elapsed() < 15000) {
+        QTest::qWait(50);
+    }
+    EXPECT_LE(waited.elapsed(), 11000);
+    EXPECT_EQ(ReadBytes(kRescueFile), BytesAfterReRead());
+    EXPECT_TRUE(CloseAnswering("No"));
+    EXPECT_FALSE(std::filesystem::exists(kRescueFile));
+}
+
 // stderr a pipe whose reader has gone (the launcher closed): writing to it must fail, not end
 // the program with SIGPIPE before it could keep the player's work.
 TEST_F(UnsavedWorkTest, aWriteToAPipeNobodyReadsFailsInsteadOfEndingTheProgram) {

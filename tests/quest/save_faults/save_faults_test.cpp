@@ -5,9 +5,9 @@
 #include "common/temp_dir.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
+#include "core/safe_file.h"
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
-#include "core/safe_file.h"
 #include "quest/save_faults/saved_books.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "common/temp_dir.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
-#include "quest/quest_lst.h"
 #include "core/safe_file.h"
+#include "quest/quest_lst.h"
 #include "quest/save_faults/saved_books.h"
 
 #include <gtest/gtest.h>
