@@ -43,3 +43,4 @@ void BM_RescueCopyPause(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_RescueCopyPause)->Arg(5000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
