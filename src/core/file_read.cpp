@@ -1,5 +1,7 @@
 #include "core/file_read.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -18,4 +20,18 @@ ssize_t ReadFile(int fd, void* data, std::size_t size) {
 
 void SetReadFunction(ReadFunction read) {
     Reader() = std::move(read);
+}
+
+int OpenToRead(const std::string& path, struct stat& st) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // The read(2) through which the data file and the journal are read and a damaged data file
@@ -12,3 +14,9 @@ ssize_t ReadFile(int fd, void* data, std::size_t size);
 // For tests: the function ReadFile calls.
 using ReadFunction = std::function<ssize_t(int fd, void* data, std::size_t size)>;
 void SetReadFunction(ReadFunction read);
+
+// Opens the file at path for reading without ever waiting (a FIFO without a writer, a device
+// that blocks), links followed, and takes its status into st: the descriptor, or -1 with
+// errno set. Whether the file is regular is the caller's to judge from st; what is not is
+// read by no caller.
+int OpenToRead(const std::string& path, struct stat& st);

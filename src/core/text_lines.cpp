@@ -120,8 +120,8 @@ public:
     // Opened without waiting, so that a FIFO without a writer cannot hang the program; only a
     // regular file is read, and only one the list can hold.
     explicit OpenTextFile(const std::string& fileName)
-        : name_(fileName), file_(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
-        if (file_.get() < 0 || ::fstat(file_.get(), &before_) != 0 || !S_ISREG(before_.st_mode) ||
+        : name_(fileName), file_(OpenToRead(fileName, before_)) {
+        if (file_.get() < 0 || !S_ISREG(before_.st_mode) ||
             static_cast<std::uint64_t>(before_.st_size) > TStringList::kMaxFileSize) {
             throw EFOpenError(name_);
         }
@@ -144,8 +144,8 @@ public:
 
 private:
     const std::string& name_;
+    struct stat before_ {}; // before file_, which fills it as it opens
     FileDescriptor file_;
-    struct stat before_ {};
 };
 
 // Cuts the pieces of a file into lines as they come, by the list's rules. A line whose end

@@ -33,15 +33,13 @@ constexpr int kStateUnknown = -1;
 FileState RecordedState(const std::string& rescueFile) {
     FileState unknown;
     unknown.missingReason = kStateUnknown;
-    const int fd =
-        ::open(StateName(rescueFile).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    const int fd = OpenToRead(StateName(rescueFile), st);
     if (fd < 0) {
         return unknown;
     }
     char text[256];
-    struct stat st {};
-    const ssize_t n =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ReadFile(fd, text, sizeof text) : -1;
+    const ssize_t n = S_ISREG(st.st_mode) ? ReadFile(fd, text, sizeof text) : -1;
     ::close(fd);
     if (n <= 0) {
         return unknown;

@@ -75,21 +75,16 @@ struct OpenFile {
 
 // Opens the named file for reading. state tells which file it is or why there is none, and
 // reason why an unreadable one cannot be read.
-FileRead OpenToRead(const std::string& name, OpenFile& file, FileState& state,
-                    std::string& reason) {
+FileRead OpenDataFile(const std::string& name, OpenFile& file, FileState& state,
+                      std::string& reason) {
     // Opened without waiting: a FIFO of that name must not hang the start.
-    file.fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    file.fd = OpenToRead(name, st);
     if (file.fd < 0) {
         const int error = errno;
         state = StateOfPath(name);
         reason = ReasonOf(error);
         return error == ENOENT ? FileRead::Missing : FileRead::Unreadable;
-    }
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0) {
-        reason = ReasonOf(errno);
-        state = StateOfPath(name);
-        return FileRead::Unreadable;
     }
     state = StateOf(st);
     if (!S_ISREG(st.st_mode)) {
@@ -133,7 +128,7 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
     loadUnreadable_ = false;
     recordsLoaded_ = 0;
     OpenFile file;
-    const FileRead opened = OpenToRead(name, file, dataFileState_, unreadableReason_);
+    const FileRead opened = OpenDataFile(name, file, dataFileState_, unreadableReason_);
     dataFileName_ = name;
     dataFileKnown_ = true;
     switch (opened) {
