@@ -18,6 +18,14 @@ ssize_t ReadFile(int fd, void* data, std::size_t size) {
     return Reader()(fd, data, size);
 }
 
+ssize_t ReadOn(int fd, void* data, std::size_t size) {
+    ssize_t n = 0;
+    do {
+        n = ReadFile(fd, data, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
 void SetReadFunction(ReadFunction read) {
     Reader() = std::move(read);
 }

@@ -11,6 +11,10 @@
 // file, as a failing disk does.
 ssize_t ReadFile(int fd, void* data, std::size_t size);
 
+// ReadFile, tried again for as long as a signal interrupts it: the read every reader of a
+// whole file makes.
+ssize_t ReadOn(int fd, void* data, std::size_t size);
+
 // For tests: the function ReadFile calls.
 using ReadFunction = std::function<ssize_t(int fd, void* data, std::size_t size)>;
 void SetReadFunction(ReadFunction read);

@@ -282,10 +282,7 @@ Copied CopyInto(const std::string& source, TempFile& copy) {
     std::vector<char> buffer(1 << 16);
     bool ok = true;
     for (;;) {
-        const ssize_t n = ReadFile(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = ReadOn(in, buffer.data(), buffer.size());
         if (n <= 0) {
             ok = n == 0;
             break;

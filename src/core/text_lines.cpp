@@ -66,11 +66,8 @@ bool ReadAll(int fd, std::size_t expected, ReadBytes& out) {
             out.data = std::move(larger);
             capacity *= 2;
         }
-        const ssize_t n = ReadFile(fd, out.data.get() + got, capacity - got);
+        const ssize_t n = ReadOn(fd, out.data.get() + got, capacity - got);
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return false;
         }
         if (n == 0) {
@@ -212,11 +209,8 @@ void ReadLines(const std::string& fileName, const std::function<void(std::string
             buffer = std::move(larger);
             capacity *= 2;
         }
-        const ssize_t n = ReadFile(file.Descriptor(), buffer.get() + held, capacity - held);
+        const ssize_t n = ReadOn(file.Descriptor(), buffer.get() + held, capacity - held);
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             throw EFOpenError(fileName);
         }
         if (n == 0) {

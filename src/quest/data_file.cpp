@@ -97,14 +97,11 @@ FileRead OpenDataFile(const std::string& name, OpenFile& file, FileState& state,
 
 // Reads on from the file into data until size bytes are there or the file ends; how many were
 // read. False on an error, with reason set.
-bool ReadOn(const OpenFile& file, char* data, std::size_t size, std::size_t& got,
-            std::string& reason) {
+bool ReadPiece(const OpenFile& file, char* data, std::size_t size, std::size_t& got,
+               std::string& reason) {
     got = 0;
     while (got < size) {
-        const ssize_t n = ReadFile(file.fd, data + got, size - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = ReadOn(file.fd, data + got, size - got);
         if (n < 0) {
             reason = ReasonOf(errno);
             return false;
@@ -176,7 +173,8 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
         std::size_t got = 0;
         const std::size_t wanted = std::min(capacity - held, toRead);
         // A read error part-way is damage: what was read whole before it is kept.
-        const bool readFailed = !ReadOn(file, buffer.get() + held, wanted, got, unreadableReason_);
+        const bool readFailed =
+            !ReadPiece(file, buffer.get() + held, wanted, got, unreadableReason_);
         toRead -= got;
         held += got;
         ended = toRead == 0 || got < wanted || readFailed;

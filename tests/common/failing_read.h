@@ -25,3 +25,16 @@ inline ReadFunction ReadFailingAfter(std::size_t readable) {
         return n;
     };
 }
+
+// A read interrupted by a signal now and then: every other call fails with EINTR before it
+// reads anything, as a read does when a signal comes first.
+inline ReadFunction ReadInterruptedEveryOtherTime() {
+    auto calls = std::make_shared<std::size_t>(0);
+    return [calls](int fd, void* data, std::size_t size) -> ssize_t {
+        if ((*calls)++ % 2 == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        return ::read(fd, data, size);
+    };
+}

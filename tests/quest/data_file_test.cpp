@@ -583,6 +583,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const testing::TestParamInfo<ReadErrorCase>& row) { return std::string(row.param.name); });
 
+TEST_F(DataFile, readsInterruptedBySignalsAreTriedAgain) {
+    WriteBytes(dat, Fixture("group-and-quest.dat"));
+    GQuestLst whole;
+    whole.LoadData(dat);
+    SetReadFunction(ReadInterruptedEveryOtherTime());
+    GQuestLst book;
+    book.LoadData(dat);
+    SetReadFunction(::read);
+    EXPECT_FALSE(book.LoadDamaged());
+    EXPECT_FALSE(book.LoadUnreadable());
+    EXPECT_EQ(Records(book), Records(whole));
+}
+
 TEST_F(DataFile, firstSaveAfterADamagedLoadKeepsTheOldFileAsBad) {
     const std::string damaged = Fixture("group-and-quest.dat").substr(0, 100);
     WriteBytes(dat, damaged);

@@ -274,6 +274,15 @@ TEST_F(Journal, readErrorPartWayIsNotTaken) {
     EXPECT_FALSE(entry->Seen);
 }
 
+TEST_F(Journal, readsInterruptedBySignalsAreTriedAgain) {
+    WriteBytes(journal, JournalOf({{"d", "first"}, {"d", "second"}}));
+    SetReadFunction(ReadInterruptedEveryOtherTime());
+    book.ReadJournal(journal);
+    SetReadFunction(::read);
+    EXPECT_EQ(Entries(book),
+              (std::vector<Entry>{{"d", "first", qkFreeEntry}, {"d", "second", qkFreeEntry}}));
+}
+
 // Rewrites the file in place with other bytes of the same size, and moves its modification
 // time on by the seconds given, and its nanoseconds within their second by those given.
 void RewriteAtTheSameSize(const std::string& journal, long seconds, long nanoseconds) {
