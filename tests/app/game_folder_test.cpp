@@ -5,6 +5,7 @@
 // settings file is read and written only when it is a regular file.
 
 #include "app/game_folder.h"
+#include "common/fifo_guard.h"
 #include "common/temp_dir.h"
 #include "forms/select_directory.h"
 
@@ -13,18 +14,14 @@
 #include <QDir>
 #include <QFile>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -251,69 +248,10 @@ TEST_F(GameFolderTest, readsTheFolderAnEarlierVersionKept) {
     EXPECT_EQ(RememberedGameFolder(), "/games/Игра");
 }
 
-// A FIFO at the settings file's name. Opened the way a settings file usually is, it blocks
-// (for reading until a writer comes, for writing until a reader does); after a few seconds
-// this lends both ends, again and again, so that a program that waits on it is set free and
-// the test fails rather than hangs.
-class SettingsFifo {
-public:
-    explicit SettingsFifo(std::string path) : path_(std::move(path)) {
-        made_ = ::mkfifo(path_.c_str(), 0644) == 0;
-        watchdog_ = std::thread([this] {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (done_cv_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) {
-                return;
-            }
-            waitedOn_ = true;
-            // Held, so that a writer's open returns and its writes find room.
-            const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            while (!done_cv_.wait_for(lock, std::chrono::milliseconds(100),
-                                      [this] { return done_; })) {
-                // Opened and closed: a reader's open returns, and its read ends.
-                const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (writer >= 0) {
-                    ::close(writer);
-                }
-                char sink[4096];
-                while (reader >= 0 && ::read(reader, sink, sizeof sink) > 0) {
-                }
-            }
-            if (reader >= 0) {
-                ::close(reader);
-            }
-        });
-    }
-    SettingsFifo(const SettingsFifo&) = delete;
-    SettingsFifo& operator=(const SettingsFifo&) = delete;
-    ~SettingsFifo() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        done_cv_.notify_all();
-        watchdog_.join();
-    }
-
-    bool Made() const { return made_; }
-    bool WaitedOn() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return waitedOn_;
-    }
-
-private:
-    std::string path_;
-    bool made_ = false;
-    mutable std::mutex mutex_;
-    std::condition_variable done_cv_;
-    bool done_ = false;
-    bool waitedOn_ = false;
-    std::thread watchdog_;
-};
-
 struct SettingsKindCase {
     const char* name;
     // Puts something that is no regular file at the settings file's name.
-    std::function<std::shared_ptr<SettingsFifo>(const std::string& path)> make;
+    std::function<std::shared_ptr<FifoGuard>(const std::string& path)> make;
 };
 
 void PrintTo(const SettingsKindCase& c, std::ostream* os) {
@@ -325,7 +263,7 @@ class SettingsNotAFileTest : public GameFolderTest,
 
 TEST_P(SettingsNotAFileTest, ignoredWithoutWaitingAndLeftAsItWas) {
     std::filesystem::create_directories(dir.Path() / "config/Tolvane");
-    const std::shared_ptr<SettingsFifo> guard = GetParam().make(settingsFile);
+    const std::shared_ptr<FifoGuard> guard = GetParam().make(settingsFile);
     struct stat before {};
     if (::lstat(settingsFile.c_str(), &before) != 0) {
         GTEST_SKIP() << "no device node can be made here (it takes root)";
@@ -341,7 +279,7 @@ TEST_P(SettingsNotAFileTest, ignoredWithoutWaitingAndLeftAsItWas) {
     EXPECT_EQ(chooserShown, 1);
 
     if (guard != nullptr) {
-        EXPECT_FALSE(guard->WaitedOn()) << "the settings file was waited on";
+        EXPECT_FALSE(guard->TimedOut()) << "the settings file was waited on";
     }
     struct stat after {};
     ASSERT_EQ(::lstat(settingsFile.c_str(), &after), 0);
@@ -360,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SettingsNotAFileTest,
     testing::Values(SettingsKindCase{"fifo",
                                      [](const std::string& path) {
-                                         auto guard = std::make_shared<SettingsFifo>(path);
+                                         auto guard = std::make_shared<FifoGuard>(path);
                                          EXPECT_TRUE(guard->Made());
                                          return guard;
                                      }},
@@ -371,8 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      }},
                     SettingsKindCase{"linkToAFifo",
                                      [](const std::string& path) {
-                                         auto guard =
-                                             std::make_shared<SettingsFifo>(path + ".fifo");
+                                         auto guard = std::make_shared<FifoGuard>(path + ".fifo");
                                          EXPECT_TRUE(guard->Made());
                                          std::filesystem::create_symlink(path + ".fifo", path);
                                          return guard;

@@ -1,7 +1,9 @@
 #pragma once
 
-// A FIFO made for a test, with a watchdog: a program that blocks opening it is set free after
-// a few seconds by a writer opening the other end, and TimedOut() then tells the test so.
+// A FIFO made for a test, with a watchdog. Opened the way a file usually is, it blocks (for
+// reading until a writer comes, for writing until a reader does); after a few seconds the
+// watchdog lends both ends, again and again, so that a program that waits on it is set free
+// and the test fails rather than hangs; TimedOut() then tells the test so.
 
 #include <chrono>
 #include <condition_variable>
@@ -18,14 +20,25 @@ public:
         made_ = ::mkfifo(path_.c_str(), 0644) == 0;
         watchdog_ = std::thread([this] {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (done_cv_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) {
+            if (done_cv_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) {
                 return;
             }
             timedOut_ = true;
-            // A reader blocked in open() waits for a writer: be one, and end at once.
-            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                ::close(fd);
+            // Held, so that a writer's open returns and its writes find room.
+            const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            while (!done_cv_.wait_for(lock, std::chrono::milliseconds(100),
+                                      [this] { return done_; })) {
+                // Opened and closed: a reader's open returns, and its read ends.
+                const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) {
+                    ::close(writer);
+                }
+                char sink[4096];
+                while (reader >= 0 && ::read(reader, sink, sizeof sink) > 0) {
+                }
+            }
+            if (reader >= 0) {
+                ::close(reader);
             }
         });
     }
