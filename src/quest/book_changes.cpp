@@ -147,12 +147,9 @@ bool GQuestLst::Changed() const {
 }
 
 bool GQuestLst::SaveUnsaved(const std::string& name) const {
-    const auto writeRecords = [this](const AppendFunction& append) {
-        DataWriter out(append);
-        for (const GQuestRec* rec = First; rec != nullptr && !out.Failed(); rec = rec->Next) {
-            rec->WriteTo(out);
-        }
-        return out.Finish();
+    ContentHash content;
+    const auto writeRecords = [this, &content](const AppendFunction& append) {
+        return WriteHashed(append, content);
     };
     if (rescueFile_.empty()) {
         // The first free name; another copy of the program ending at the same moment must not
@@ -163,7 +160,7 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
                 rescueFile_ = candidate;
                 rescueLock_.TryLock(candidate);
                 RecordState();
-                rescued_ = ContentFingerprint();
+                rescued_ = content.Result();
                 return true;
             case NewFileResult::NameTaken:
                 continue;
@@ -186,7 +183,7 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
     }
     rescueLock_.TryLock(copy); // the new file, renamed over the one locked before
     RecordState();
-    rescued_ = ContentFingerprint();
+    rescued_ = content.Result();
     return true;
 }
 

@@ -276,6 +276,26 @@ void GQuestLst::AdoptDataFile(const GQuestLst& original) {
     keepDamagedFile_ = original.keepDamagedFile_;
 }
 
+bool GQuestLst::WriteHashed(const AppendFunction& append, ContentHash& content) const {
+    content = ContentHash();
+    std::uint64_t handed = 0;
+    std::uint64_t headEnd = std::numeric_limits<std::uint64_t>::max(); // until written
+    DataWriter out([&](std::string_view bytes) {
+        const std::uint64_t from = std::max(handed, headEnd);
+        if (from < handed + bytes.size()) {
+            content.Add(bytes.substr(static_cast<std::size_t>(from - handed)));
+        }
+        handed += bytes.size();
+        return append(bytes);
+    });
+    First->WriteTo(out);
+    headEnd = out.Size();
+    for (const GQuestRec* rec = First->Next; rec != nullptr && !out.Failed(); rec = rec->Next) {
+        rec->WriteTo(out);
+    }
+    return out.Finish();
+}
+
 bool GQuestLst::WriteDataFile(const std::string& name) {
     if (DataFileChanged(name) &&
         MessageDlg(Cp1251("Файл данных TOLVANE.DAT изменён другой программой после загрузки. "
@@ -283,26 +303,9 @@ bool GQuestLst::WriteDataFile(const std::string& name) {
                    mtConfirmation, mbNo) != mrYes) {
         return false;
     }
-    // What the save writes after the head, hashed as it is handed over.
     ContentHash content;
     const auto writeRecords = [this, &content](const AppendFunction& append) {
-        content = ContentHash();
-        std::uint64_t handed = 0;
-        std::uint64_t headEnd = std::numeric_limits<std::uint64_t>::max(); // until written
-        DataWriter out([&](std::string_view bytes) {
-            const std::uint64_t from = std::max(handed, headEnd);
-            if (from < handed + bytes.size()) {
-                content.Add(bytes.substr(static_cast<std::size_t>(from - handed)));
-            }
-            handed += bytes.size();
-            return append(bytes);
-        });
-        First->WriteTo(out);
-        headEnd = out.Size();
-        for (const GQuestRec* rec = First->Next; rec != nullptr && !out.Failed(); rec = rec->Next) {
-            rec->WriteTo(out);
-        }
-        return out.Finish();
+        return WriteHashed(append, content);
     };
     FileState written;
     switch (ReplaceFile(name, writeRecords, name + ".bad", keepDamagedFile_, &written)) {

@@ -2,6 +2,7 @@
 
 #include "core/file_lock.h"
 #include "core/file_state.h"
+#include "core/safe_file.h"
 #include "quest/content_hash.h"
 #include "quest/quest_rec.h"
 
@@ -112,6 +113,9 @@ private:
     bool DataFileChanged(const std::string& name) const;
     bool ReadDataFile(const std::string& name);
     bool WriteDataFile(const std::string& name);
+    // Writes the whole book through append, as every save and rescue copy does, and hashes
+    // what it writes after the head into content: the book's fingerprint, taken on the way.
+    bool WriteHashed(const AppendFunction& append, ContentHash& content) const;
     // Records beside this book's rescue copy which state of the data file the book stands for.
     void RecordState() const;
     // What tells one content from another: the hash of what a save writes for the records

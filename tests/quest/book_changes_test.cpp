@@ -339,6 +339,8 @@ TEST_F(BookChanges, eachBookKeepsARescueCopyOfItsOwn) {
     (new GQuestRec("", "the second's", qkGroup))->InsertNew(second.First, second.TakeId());
     ASSERT_TRUE(first.SaveUnsaved(dat));
     ASSERT_TRUE(second.SaveUnsaved(dat));
+    EXPECT_FALSE(first.UnkeptContent()) << "its copy holds it all";
+    EXPECT_TRUE(first.Changed()) << "the copy is no save";
     ASSERT_TRUE(first.SaveData(dir.File("first.dat")));
     ASSERT_TRUE(second.SaveData(dir.File("second.dat")));
     EXPECT_EQ(ReadBytes(unsaved), ReadBytes(dir.File("first.dat")));
