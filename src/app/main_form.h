@@ -9,6 +9,7 @@
 #include "quest/quest_lst.h"
 
 #include <memory>
+#include <string>
 
 class TButton;
 class TEdit;
@@ -84,6 +85,15 @@ public:
     // book as a web page.
     void FindCommand(TObject* Sender);
     void ExportCommand(TObject* Sender);
+    // Undo and redo of the book's changes, a step at a time (Ctrl+Z; Ctrl+Shift+Z, Ctrl+Y).
+    void UndoCommand(TObject* Sender);
+    void RedoCommand(TObject* Sender);
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // "Отменить" and "Повторить", naming the step when there is one ("Отменить: Удалить квест
+    // «…»"), in Windows-1251.
+    std::string UndoCaption() const;
+    std::string RedoCaption() const;
     // Selects rec where the window shows it: a free entry in the list, any other record in
     // the tree, first showing everything in the view whose filter hides it.
     void ShowRecord(GQuestRec* rec);
