@@ -4,6 +4,7 @@
 #include "core/message_dlg.h"
 #include "core/text_lines.h"
 #include "core/trim.h"
+#include "quest/book_step.h"
 #include "quest/entry_index.h"
 #include "quest/quest_lst.h"
 
@@ -61,15 +62,33 @@ public:
     void Finish() { Reach(static_cast<std::size_t>(-1)); }
 
     const std::vector<GQuestRec*>& Entries() const { return entries_; }
+    // Whether each entry was seen before the walk marked it, and the other records the walk
+    // marked seen that were not.
+    const std::vector<char>& EntriesSeenBefore() const { return seenBefore_; }
+    const std::vector<GQuestRec*>& MarkedSeen() const { return markedSeen_; }
+    // Every mark as it was before the walk.
+    void PutMarksBack() const {
+        for (std::size_t k = 0; k < entries_.size(); ++k) {
+            entries_[k]->Seen = seenBefore_[k] != 0;
+        }
+        for (GQuestRec* rec : markedSeen_) {
+            rec->Seen = false;
+        }
+    }
     // The last record walked: once the walk has ended, the last of the chain.
     GQuestRec* Last() const { return last_; }
 
 private:
     void Step() {
         GQuestRec* rec = next_;
+        const bool seenBefore = rec->Seen;
         rec->Seen = !IsEntry(rec);
+        if (rec->Seen && !seenBefore) {
+            markedSeen_.push_back(rec);
+        }
         if (!rec->Seen) {
             entries_.push_back(rec);
+            seenBefore_.push_back(seenBefore ? 1 : 0);
             // The whole text, for the comparison with the journal's some entries on.
             const BookText& text = rec->Text;
             for (std::size_t at = 0; at < text.size(); at += 64) {
@@ -87,13 +106,19 @@ private:
     }
 
     std::vector<GQuestRec*> entries_;
+    std::vector<char> seenBefore_;
+    std::vector<GQuestRec*> markedSeen_;
     GQuestRec* next_;
     GQuestRec* last_;
 };
 
 } // namespace
 
-void GQuestLst::ReadJournal(std::string name) {
+void GQuestLst::ReadJournal(std::string name, BookStep* step) {
+    // Without a step of the caller's, one of its own, which frees the removed entries.
+    BookStep ownStep(*this, std::string());
+    BookStep& changes = step != nullptr ? *step : ownStep;
+
     // 1. Mark: every journal entry is unseen until the journal names it again. The walk that
     // sets the marks goes on with the pairing below, which names only records it has passed;
     // it collects the entries in chain order, for the lookups and the prune.
@@ -104,7 +129,7 @@ void GQuestLst::ReadJournal(std::string name) {
     // taken only when at least one more line follows. The lines are paired as the file is
     // read, a piece at a time, so its bytes are still in the cache; new entries are made but
     // placed in the chain only once the whole file has been read unchanged. When the load
-    // throws, the marks are set all the same, and nothing else has changed.
+    // throws, the marks are put back: the book is as it was.
     //
     // A lookup gives the first entry in chain order with the text; only entries count, so a
     // group or quest of the same name does not swallow an entry. The journal mostly comes in
@@ -208,22 +233,23 @@ void GQuestLst::ReadJournal(std::string name) {
             take(*waiting);
         }
     } catch (...) {
-        for (GQuestRec* rec = First; rec != nullptr; rec = rec->Next) {
-            rec->Seen = !IsEntry(rec);
-        }
+        walk.PutMarksBack();
         throw;
     }
 
     // 4. Place the new entries. The walk ends first, so that it never takes one of them for a
     // record of the book; each goes after the last, with the next Id.
     walk.Finish();
+    for (GQuestRec* rec : walk.MarkedSeen()) {
+        changes.TouchSeen(rec, false);
+    }
     GQuestRec* last = walk.Last();
     for (std::size_t k = 0; k < fresh.size(); ++k) {
         if (k + kAhead < fresh.size()) {
             // Made while the whole journal was read, so no longer in the cache.
             __builtin_prefetch(&fresh[k + kAhead]->Kind);
         }
-        fresh[k]->InsertNew(last, TakeId());
+        changes.Insert(fresh[k].get(), last);
         last = fresh[k].release();
     }
 
@@ -237,6 +263,9 @@ void GQuestLst::ReadJournal(std::string name) {
             __builtin_prefetch(&entries[k + kAhead]->Seen);
         }
         GQuestRec* rec = entries[k];
+        if (rec->Seen != (walk.EntriesSeenBefore()[k] != 0)) {
+            changes.TouchSeen(rec, !rec->Seen);
+        }
         if (!rec->Seen) {
             vanished.push_back(rec);
             worked += HoldsWork(rec) ? 1u : 0u;
@@ -250,8 +279,7 @@ void GQuestLst::ReadJournal(std::string name) {
                    mtConfirmation, mbNo) == mrYes;
     for (GQuestRec* rec : vanished) {
         if (dropWork || !HoldsWork(rec)) {
-            rec->Unlink();
-            delete rec;
+            changes.Remove(rec);
         }
     }
 }

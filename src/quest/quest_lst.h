@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class BookStep;
+
 // The quest book: owns the one chain of records, from the head in First, and the Id counter.
 class GQuestLst {
 public:
@@ -93,8 +95,8 @@ public:
     // Merges the journal into the book: new entries are appended, vanished ones removed.
     // Before it removes vanished entries that are filed or hold a note it asks; No keeps
     // those as they are. Throws EFOpenError when the file cannot be opened or changes while
-    // it is read.
-    void ReadJournal(std::string name);
+    // it is read; the book is then as it was. The changes go into step when one is given.
+    void ReadJournal(std::string name, BookStep* step = nullptr);
 
     // What the last LoadData met: whether the file was damaged, and how many records it read
     // whole, the head included; or whether it could not be read at all.

@@ -65,6 +65,9 @@ public:
     void InsertLoaded(GQuestRec* start);
 
     void Unlink();
+    // Links the record, which stands in no chain, right after prev, whatever their kinds: to
+    // put a record back where it stood.
+    void InsertAfter(GQuestRec* prev);
     // Moves the record right after target when both are of one kind.
     void MoveAfter(GQuestRec* target);
     // Files an entry under a quest, or puts a quest into a group.
@@ -74,5 +77,4 @@ public:
 
 private:
     void Place(GQuestRec* start);
-    void InsertAfter(GQuestRec* prev);
 };

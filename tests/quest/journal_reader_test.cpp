@@ -223,7 +223,8 @@ TEST_F(Journal, entryWhoseTextIsOnlyMarkupIsNotTaken) {
     EXPECT_EQ(Entries(book), (std::vector<Entry>{{"d2", "real", qkFreeEntry}}));
 }
 
-TEST_F(Journal, missingFileRaisesTheErrorAfterMarkingAndChangesNothingElse) {
+// A re-read that fails changes nothing, not even the marks: there is no step to take back.
+TEST_F(Journal, missingFileRaisesTheErrorAndChangesNothing) {
     Add(book, qkGroup, "G");
     GQuestRec* entry = Add(book, qkFreeEntry, "e");
     entry->Seen = true;
@@ -234,8 +235,9 @@ TEST_F(Journal, missingFileRaisesTheErrorAfterMarkingAndChangesNothingElse) {
     } catch (const EFOpenError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
     }
-    EXPECT_FALSE(entry->Seen);
-    EXPECT_TRUE(book.First->Next->Seen);
+    EXPECT_TRUE(entry->Seen);
+    EXPECT_FALSE(book.First->Next->Seen);
+    EXPECT_FALSE(book.First->Seen);
     EXPECT_EQ(Entries(book).size(), 1u);
     EXPECT_TRUE(asked.empty());
 }

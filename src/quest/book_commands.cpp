@@ -1,0 +1,164 @@
+#include "quest/book_commands.h"
+
+#include "core/cp1251.h"
+
+#include <string_view>
+
+namespace {
+
+// The quest an entry filed under target goes to.
+const GQuestRec* QuestOf(const GQuestLst& book, const GQuestRec* target) {
+    return target->Kind == qkFiledEntry ? book.FindById(target->OwnerId) : target;
+}
+
+std::string NameOf(const GQuestRec* rec) {
+    return rec != nullptr ? Quoted(rec->Text) : std::string();
+}
+
+} // namespace
+
+std::string Quoted(const BookText& name) {
+    constexpr std::size_t kLongest = 40;
+    std::string line;
+    for (const char c : std::string_view(name).substr(0, kLongest)) {
+        line += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+    }
+    if (name.size() > kLongest) {
+        line += '\x85'; // "…" in Windows-1251
+    }
+    return Cp1251("«") + line + Cp1251("»");
+}
+
+GQuestRec* GroupFor(const GQuestLst& book, GQuestRec* rec) {
+    GQuestRec* group = rec;
+    if (group->Kind == qkFiledEntry) {
+        group = book.FindById(group->OwnerId);
+    }
+    if (group != nullptr && group->Kind == qkQuest) {
+        group = book.FindById(group->OwnerId);
+    }
+    return group != nullptr && group->Kind == qkGroup ? group : nullptr;
+}
+
+void AddGroup(BookStep& step, GQuestRec* group) {
+    step.SetName(Cp1251("Новая группа ") + Quoted(group->Text));
+    step.Insert(group);
+    step.SetFocus(group);
+}
+
+void AddQuest(BookStep& step, GQuestRec* quest, const GQuestRec* group) {
+    step.SetName(Cp1251("Новый квест ") + Quoted(quest->Text));
+    step.Insert(quest);
+    quest->AssignTo(group); // a new record: nothing of it before the step to keep
+    step.SetFocus(quest);
+}
+
+void FileEntry(const GQuestLst& book, BookStep& step, GQuestRec* entry, const GQuestRec* target) {
+    step.SetName(Cp1251("Добавить запись в квест ") + NameOf(QuestOf(book, target)));
+    step.Touch(entry);
+    entry->AssignTo(target);
+    step.SetFocus(entry);
+}
+
+void ReleaseEntry(const GQuestLst& book, BookStep& step, GQuestRec* entry) {
+    step.SetName(Cp1251("Убрать запись из квеста ") + NameOf(QuestOf(book, entry)));
+    step.Touch(entry);
+    entry->Release();
+    step.SetFocus(entry);
+}
+
+void ToggleDone(BookStep& step, GQuestRec* quest) {
+    step.SetName(Cp1251("Статус квеста ") + Quoted(quest->Text));
+    step.Touch(quest);
+    quest->Done = !quest->Done;
+    step.SetFocus(quest);
+}
+
+DeleteResult DeleteRecord(const GQuestLst& book, BookStep& step, GQuestRec* rec) {
+    if (rec->Kind == qkGroup) {
+        for (const GQuestRec* r = book.First; r != nullptr; r = r->Next) {
+            if (r->OwnerId == rec->Id) {
+                return DeleteResult::GroupNotEmpty;
+            }
+        }
+        step.SetName(Cp1251("Удалить группу ") + Quoted(rec->Text));
+    } else if (rec->Kind == qkQuest) {
+        step.SetName(Cp1251("Удалить квест ") + Quoted(rec->Text));
+        for (GQuestRec* r = book.First; r != nullptr; r = r->Next) {
+            if (r->OwnerId == rec->Id && r->Kind == qkFiledEntry) {
+                step.Touch(r);
+                r->Release();
+            }
+        }
+    } else {
+        return DeleteResult::NotDeletable;
+    }
+    step.Remove(rec);
+    step.SetFocus(rec);
+    return DeleteResult::Deleted;
+}
+
+void BeginEdit(BookStep& step, GQuestRec* rec) {
+    step.SetName((rec->Kind == qkFiledEntry || rec->Kind == qkFreeEntry
+                      ? Cp1251("Примечание к записи ")
+                      : Cp1251("Изменить ")) +
+                 Quoted(rec->Text));
+    step.TouchTexts(rec);
+    step.SetFocus(rec);
+}
+
+DropRule DropRuleFor(const GQuestLst& book, const GQuestRec* dragged, const GQuestRec* target) {
+    if (dragged->Kind != qkFiledEntry && dragged->Kind == target->Kind &&
+        dragged->OwnerId == target->OwnerId) {
+        return drReorder;
+    }
+    if (dragged->Kind == qkQuest && target->Kind == qkGroup && dragged->OwnerId != target->Id) {
+        return drQuestToGroup;
+    }
+    if (dragged->Kind == qkQuest && target->Kind == qkQuest &&
+        dragged->OwnerId != target->OwnerId) {
+        // A target quest without its group (a damaged file) offers no group to join.
+        const GQuestRec* group = book.FindById(target->OwnerId);
+        return group != nullptr && group->Kind == qkGroup ? drQuestToQuest : drNone;
+    }
+    if (dragged->Kind == qkFiledEntry && target->Kind == qkQuest &&
+        dragged->OwnerId != target->Id) {
+        return drEntryToQuest;
+    }
+    return drNone;
+}
+
+bool Drop(const GQuestLst& book, BookStep& step, GQuestRec* dragged, GQuestRec* target) {
+    if (dragged == target) {
+        return false;
+    }
+    const DropRule rule = DropRuleFor(book, dragged, target);
+    if (rule == drNone) {
+        return false;
+    }
+    step.SetName(Cp1251("Перетащить ") + Quoted(dragged->Text));
+    step.SetFocus(dragged);
+    switch (rule) {
+    case drReorder:
+        step.MoveAfter(dragged, target);
+        break;
+    case drQuestToGroup:
+    case drEntryToQuest:
+        step.Touch(dragged);
+        dragged->AssignTo(target);
+        break;
+    case drQuestToQuest:
+        step.Touch(dragged);
+        dragged->AssignTo(book.FindById(target->OwnerId));
+        step.MoveAfter(dragged, target);
+        break;
+    case drNone:
+        break;
+    }
+    return true;
+}
+
+void ReadJournal(GQuestLst& book, BookStep& step, const std::string& name) {
+    step.SetName(Cp1251("Перечитать"));
+    book.ReadJournal(name, &step);
+}

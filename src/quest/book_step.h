@@ -1,0 +1,110 @@
+#pragma once
+
+#include "quest/quest_rec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class GQuestLst;
+
+// What one command changed in a book, recorded as it changes it, so that the change can be
+// taken back and done again exactly. A command tells the step before it changes a record's
+// fields (Touch), and makes every change to the chain through the step (Insert, MoveAfter,
+// Remove), which logs where each record stood and stands. The step keeps only what the command
+// touched: a snapshot of each touched record's fields and the log of its moves.
+//
+// Undo and redo are one operation, Swap: the fields held are exchanged with the records', and
+// the log is replayed backwards or forwards, each record put back after the record it stood
+// after at that moment, which restores the chain exactly whatever order the moves were made
+// in. A record the command removed stays alive in the step, so that an undo puts back the
+// very record, with its Id and its place, and the records of other steps that name it stay
+// valid.
+class BookStep {
+public:
+    BookStep(GQuestLst& book, std::string name);
+    BookStep(const BookStep&) = delete;
+    BookStep& operator=(const BookStep&) = delete;
+    // Frees the records the step holds on the side of it the book does not stand on.
+    ~BookStep();
+
+    // What the step is called in the menus: "Удалить квест «Дорога»", in Windows-1251.
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    // Before rec's flags (kind, status, marks, Id, owner, branch) change.
+    void Touch(GQuestRec* rec);
+    // Before rec's name or note changes as well.
+    void TouchTexts(GQuestRec* rec);
+    // rec's Seen mark was seen before it was set, in the same command: recorded as if touched
+    // then. Nothing where rec was touched already.
+    void TouchSeen(GQuestRec* rec, bool seen);
+    // Sets rec's branch open or closed, as a part of this step.
+    void SetExpanded(GQuestRec* rec, bool expanded);
+
+    // Places rec, which stands in no chain, by its kind with the book's next Id. start is
+    // where the walk to its place begins, as for GQuestRec::InsertNew; nullptr: the head.
+    void Insert(GQuestRec* rec, GQuestRec* start = nullptr);
+    // Moves rec right after target when both are of one kind.
+    void MoveAfter(GQuestRec* rec, GQuestRec* target);
+    // Takes rec out of the chain; the step holds it from now on.
+    void Remove(GQuestRec* rec);
+    // The book's next Id, as GQuestLst::TakeId gives it; the renumbering it may need first is
+    // a part of the step.
+    std::uint32_t TakeId();
+
+    // The record to show once the step is taken back or done again.
+    void SetFocus(GQuestRec* rec) { focus_ = rec; }
+    GQuestRec* Focus() const { return focus_; }
+
+    // Ends the recording: what the command touched without changing it is dropped.
+    void Finish();
+    // Whether the finished step changes nothing.
+    bool Empty() const;
+    // Takes the step back where the book stands after it, or does it again where the book
+    // stands before it.
+    void Swap();
+    // Whether the book stands before the step (it was taken back).
+    bool Undone() const { return undone_; }
+    // About how much memory the step holds: its snapshots and log, and the records that stand
+    // in no chain on the book's side of it.
+    std::size_t Bytes() const { return bytes_; }
+
+private:
+    struct Fields {
+        GQuestRec* rec;
+        BookText text, note; // only where hasTexts
+        bool hasTexts;
+        RecordKind kind;
+        bool done, seen, expanded;
+        std::uint32_t id, ownerId;
+    };
+    // rec stood after from (nullptr: in no chain) and was put after to (nullptr: taken out).
+    struct Move {
+        GQuestRec* rec;
+        GQuestRec* from;
+        GQuestRec* to;
+    };
+
+    Fields& Snapshot(GQuestRec* rec);
+    static void SwapFields(Fields& fields);
+    bool InChain(const GQuestRec* rec) const;
+    GQuestRec* PlaceOf(const GQuestRec* rec) const;
+    void Relink(GQuestRec* rec, GQuestRec* after);
+    std::size_t CountBytes() const;
+
+    GQuestLst& book_;
+    std::string name_;
+    std::vector<Fields> fields_;
+    std::vector<Move> moves_;
+    std::unordered_map<const GQuestRec*, std::size_t> touched_; // while recording
+    std::uint32_t otherLastId_;
+    // Records in no chain after the step, and before it.
+    std::vector<GQuestRec*> removed_, created_;
+    GQuestRec* focus_ = nullptr;
+    bool undone_ = false;
+    std::size_t bytes_ = 0;
+};
