@@ -138,12 +138,14 @@ void TMainFrom::TreeView14Change(TObject* /*Sender*/, TTreeNode* Node) {
     Button27->SetEnabled(rec->Kind != qkFiledEntry);
 }
 
+// A branch opened or closed by hand is no change of its own; one a command's selection opens
+// belongs to the command's step.
 void TMainFrom::TreeView14Expanded(TObject* /*Sender*/, TTreeNode* Node) {
-    RecordOf(Node)->Expanded = true;
+    SetBranchOpen(RecordOf(Node), true);
 }
 
 void TMainFrom::TreeView14Collapsed(TObject* /*Sender*/, TTreeNode* Node) {
-    RecordOf(Node)->Expanded = false;
+    SetBranchOpen(RecordOf(Node), false);
 }
 
 void TMainFrom::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
@@ -167,6 +169,7 @@ void TMainFrom::FormDestroy(TObject* /*Sender*/) {
     rescueTimer_.SetEnabled(false);
     rescueWriter_.Finish(*Quests, DataFileName);
     SetRescueAction(nullptr);
+    history_.Clear(); // frees the records the steps hold, which the book does not
     delete Quests;
     Quests = nullptr;
 }

@@ -6,8 +6,10 @@
 #include "forms/image_list.h"
 #include "forms/timer.h"
 #include "forms/tree_view.h"
+#include "quest/book_history.h"
 #include "quest/quest_lst.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -95,8 +97,12 @@ public:
     std::string UndoCaption() const;
     std::string RedoCaption() const;
     // Selects rec where the window shows it: a free entry in the list, any other record in
-    // the tree, first showing everything in the view whose filter hides it.
-    void ShowRecord(GQuestRec* rec);
+    // the tree, first showing everything in the view whose filter hides it. Without
+    // openBranches, a record inside a closed branch shows as the branch that hides it.
+    void ShowRecord(GQuestRec* rec, bool openBranches = true);
+
+    // The book's history of changes, for tools and tests.
+    const BookHistory& History() const { return history_; }
 
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormDestroy(TObject* Sender);
@@ -111,9 +117,22 @@ private:
     GQuestLst* Quests = nullptr;
     // The rescue copy kept current while the window runs: looked at every few seconds.
     RescueWriter rescueWriter_;
+    // What the commands changed, a step each, and the step being recorded while a command
+    // runs: the branches its own selections open are a part of it.
+    BookHistory history_;
+    BookStep* recording_ = nullptr;
     TTimer rescueTimer_;
 
     void CreateControls(); // the form description
+    // Runs a command that may change the book, recorded as one step of the history.
+    void RecordStep(const std::function<void(BookStep& step)>& command);
+    // After an undo or redo of step: the views rebuilt, the selections kept where they can be,
+    // and the step's record shown; the branches stay as the step left them.
+    void ShowStep(BookStep* step, GQuestRec* listBefore, GQuestRec* treeBefore, int listIndex);
+    // Selects node where the tree shows it: inside a closed branch, the branch that hides it.
+    void SelectShownNode(TTreeNode* node);
+    bool InBook(const GQuestRec* rec) const;
+    void SetBranchOpen(GQuestRec* rec, bool open);
     // Saves the book as "Записать" does, once a rescue copy still being written has ended.
     bool SaveBook();
     void NameForScreenReaders();

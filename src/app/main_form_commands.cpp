@@ -10,6 +10,7 @@
 #include "forms/buttons.h"
 #include "forms/list_box.h"
 #include "forms/tree_view.h"
+#include "quest/book_commands.h"
 
 TControl* TMainFrom::FocusedButton() const {
     for (TControl* button :
@@ -91,83 +92,79 @@ void TMainFrom::Button21Click(TObject* /*Sender*/) {
     if (EditQuestRec(group, emNewGroup) != mrOk) {
         return;
     }
-    group->InsertNew(Quests->First, Quests->TakeId());
-    RebuildTree();
-    TreeView14->SetSelected(group->Node);
-    TreeView14Change(nullptr, nullptr);
-    TreeView14->SetFocus();
+    RecordStep([&](BookStep& step) {
+        AddGroup(step, group);
+        RebuildTree();
+        TreeView14->SetSelected(group->Node);
+        TreeView14Change(nullptr, nullptr);
+        TreeView14->SetFocus();
+    });
 }
 
 void TMainFrom::Button22Click(TObject* /*Sender*/) {
-    GQuestRec* group = TreeRecord();
-    if (group->Kind == qkFiledEntry) {
-        group = Quests->FindById(group->OwnerId);
-    }
-    if (group != nullptr && group->Kind == qkQuest) {
-        group = Quests->FindById(group->OwnerId);
-    }
-    if (group == nullptr || group->Kind != qkGroup) {
+    GQuestRec* group = GroupFor(*Quests, TreeRecord());
+    if (group == nullptr) {
         return; // only a damaged data file leaves a quest without its group
     }
     GQuestRec* quest = nullptr;
     if (EditQuestRec(quest, emNewQuest) != mrOk) {
         return;
     }
-    quest->InsertNew(Quests->First, Quests->TakeId());
-    quest->AssignTo(group);
-    RebuildTree();
-    TreeView14Change(nullptr, quest->Node);
-    TreeView14->SetFocus();
+    RecordStep([&](BookStep& step) {
+        AddQuest(step, quest, group);
+        RebuildTree();
+        TreeView14Change(nullptr, quest->Node);
+        TreeView14->SetFocus();
+    });
 }
 
 void TMainFrom::Button24Click(TObject* /*Sender*/) {
-    GQuestRec* entry = ListRecord();
-    entry->AssignTo(TreeRecord());
-    RebuildList();
-    ListBox34Click(nullptr);
-    RebuildTree();
-    TreeView14Change(nullptr, entry->Node);
-    TreeView14->SetFocus();
+    RecordStep([&](BookStep& step) {
+        GQuestRec* entry = ListRecord();
+        FileEntry(*Quests, step, entry, TreeRecord());
+        RebuildList();
+        ListBox34Click(nullptr);
+        RebuildTree();
+        TreeView14Change(nullptr, entry->Node);
+        TreeView14->SetFocus();
+    });
 }
 
 void TMainFrom::Button25Click(TObject* /*Sender*/) {
-    TreeRecord()->Release();
-    RebuildList();
-    ListBox34Click(nullptr);
-    RebuildTree();
-    TreeView14Change(nullptr, nullptr);
-    ListBox34->SetFocus(); // where the released entry went
+    RecordStep([&](BookStep& step) {
+        ReleaseEntry(*Quests, step, TreeRecord());
+        RebuildList();
+        ListBox34Click(nullptr);
+        RebuildTree();
+        TreeView14Change(nullptr, nullptr);
+        ListBox34->SetFocus(); // where the released entry went
+    });
 }
 
 void TMainFrom::Button26Click(TObject* /*Sender*/) {
-    GQuestRec* quest = TreeRecord();
-    quest->Done = !quest->Done;
-    RebuildTree();
-    TreeView14Change(nullptr, quest->Node);
-    TreeView14->SetFocus();
+    RecordStep([&](BookStep& step) {
+        GQuestRec* quest = TreeRecord();
+        ToggleDone(step, quest);
+        RebuildTree();
+        TreeView14Change(nullptr, quest->Node);
+        TreeView14->SetFocus();
+    });
 }
 
 void TMainFrom::Button27Click(TObject* /*Sender*/) {
-    GQuestRec* doomed = TreeRecord();
-    if (doomed->Kind == qkGroup) {
-        for (const GQuestRec* rec = Quests->First; rec != nullptr; rec = rec->Next) {
-            if (rec->OwnerId == doomed->Id) {
-                MessageDlg(Cp1251("Допускается удаление только пустой группы!"), mtError);
-                return;
-            }
+    RecordStep([&](BookStep& step) {
+        switch (DeleteRecord(*Quests, step, TreeRecord())) {
+        case DeleteResult::GroupNotEmpty:
+            MessageDlg(Cp1251("Допускается удаление только пустой группы!"), mtError);
+            return;
+        case DeleteResult::NotDeletable:
+            return;
+        case DeleteResult::Deleted:
+            break;
         }
-    } else if (doomed->Kind != qkQuest) {
-        return;
-    }
-    for (GQuestRec* rec = Quests->First; rec != nullptr; rec = rec->Next) {
-        if (rec->OwnerId == doomed->Id) {
-            rec->Release();
-        }
-    }
-    doomed->Unlink();
-    delete doomed;
-    RefreshAfterRecordsDied();
-    TreeView14->SetFocus();
+        RefreshAfterRecordsDied();
+        TreeView14->SetFocus();
+    });
 }
 
 void TMainFrom::Button10Click(TObject* /*Sender*/) {
@@ -186,17 +183,23 @@ void TMainFrom::Button10Click(TObject* /*Sender*/) {
     default:
         return;
     }
-    if (EditQuestRec(rec, mode) == mrOk) {
-        RebuildTree();
-        TreeView14Change(nullptr, rec->Node);
-    }
+    RecordStep([&](BookStep& step) {
+        BeginEdit(step, rec);
+        if (EditQuestRec(rec, mode) == mrOk) {
+            RebuildTree();
+            TreeView14Change(nullptr, rec->Node);
+        }
+    });
 }
 
 void TMainFrom::Button30Click(TObject* /*Sender*/) {
-    GQuestRec* rec = ListRecord();
-    if (EditQuestRec(rec, emEditEntry) == mrOk) {
-        ListBox34Click(nullptr);
-    }
+    RecordStep([&](BookStep& step) {
+        GQuestRec* rec = ListRecord();
+        BeginEdit(step, rec);
+        if (EditQuestRec(rec, emEditEntry) == mrOk) {
+            ListBox34Click(nullptr);
+        }
+    });
 }
 
 void TMainFrom::Button28Click(TObject* /*Sender*/) {
@@ -205,7 +208,9 @@ void TMainFrom::Button28Click(TObject* /*Sender*/) {
 
 void TMainFrom::Button29Click(TObject* /*Sender*/) {
     TControl* focused = FocusedButton();
-    Quests->ReadJournal(JournalFileName);
-    RefreshAfterRecordsDied(0);
-    KeepFocusOffDisabled(focused, ListBox34);
+    RecordStep([&](BookStep& step) {
+        ReadJournal(*Quests, step, JournalFileName);
+        RefreshAfterRecordsDied(0);
+        KeepFocusOffDisabled(focused, ListBox34);
+    });
 }

@@ -4,34 +4,7 @@
 #include "app/main_form.h"
 #include "app/view_fillers.h"
 #include "forms/tree_view.h"
-
-namespace {
-
-enum DropRule { drNone, drReorder, drQuestToGroup, drQuestToQuest, drEntryToQuest };
-
-// Which move a drop of dragged onto target makes, if any.
-DropRule RuleFor(const GQuestLst& book, const GQuestRec* dragged, const GQuestRec* target) {
-    if (dragged->Kind != qkFiledEntry && dragged->Kind == target->Kind &&
-        dragged->OwnerId == target->OwnerId) {
-        return drReorder;
-    }
-    if (dragged->Kind == qkQuest && target->Kind == qkGroup && dragged->OwnerId != target->Id) {
-        return drQuestToGroup;
-    }
-    if (dragged->Kind == qkQuest && target->Kind == qkQuest &&
-        dragged->OwnerId != target->OwnerId) {
-        // A target quest without its group (a damaged file) offers no group to join.
-        const GQuestRec* group = book.FindById(target->OwnerId);
-        return group != nullptr && group->Kind == qkGroup ? drQuestToQuest : drNone;
-    }
-    if (dragged->Kind == qkFiledEntry && target->Kind == qkQuest &&
-        dragged->OwnerId != target->Id) {
-        return drEntryToQuest;
-    }
-    return drNone;
-}
-
-} // namespace
+#include "quest/book_commands.h"
 
 void TMainFrom::TreeView14DragOver(TObject* /*Sender*/, TObject* Source, int X, int Y,
                                    TDragState /*State*/, bool& Accept) {
@@ -49,7 +22,7 @@ void TMainFrom::TreeView14DragOver(TObject* /*Sender*/, TObject* Source, int X, 
     }
     const GQuestRec* dragged = RecordOf(selected);
     const GQuestRec* target = RecordOf(at);
-    Accept = dragged != target && RuleFor(*Quests, dragged, target) != drNone;
+    Accept = dragged != target && DropRuleFor(*Quests, dragged, target) != drNone;
 }
 
 void TMainFrom::TreeView14EndDrag(TObject* /*Sender*/, TObject* Target, int X, int Y) {
@@ -63,24 +36,10 @@ void TMainFrom::TreeView14EndDrag(TObject* /*Sender*/, TObject* Target, int X, i
     }
     GQuestRec* dragged = RecordOf(selected);
     GQuestRec* target = RecordOf(at);
-    if (dragged == target) {
-        return;
-    }
-    switch (RuleFor(*Quests, dragged, target)) {
-    case drReorder:
-        dragged->MoveAfter(target);
-        break;
-    case drQuestToGroup:
-    case drEntryToQuest:
-        dragged->AssignTo(target);
-        break;
-    case drQuestToQuest:
-        dragged->AssignTo(Quests->FindById(target->OwnerId));
-        dragged->MoveAfter(target);
-        break;
-    case drNone:
-        return;
-    }
-    RebuildTree();
-    TreeView14Change(nullptr, dragged->Node);
+    RecordStep([&](BookStep& step) {
+        if (Drop(*Quests, step, dragged, target)) {
+            RebuildTree();
+            TreeView14Change(nullptr, dragged->Node);
+        }
+    });
 }

@@ -20,7 +20,7 @@ void TMainFrom::FindCommand(TObject* /*Sender*/) {
     }
 }
 
-void TMainFrom::ShowRecord(GQuestRec* rec) {
+void TMainFrom::ShowRecord(GQuestRec* rec, bool openBranches) {
     if (rec->Kind == qkFreeEntry) {
         if (EntryFilter == lfFiledEntries) {
             Button33->Click(); // "Все", as the user would press it
@@ -39,7 +39,12 @@ void TMainFrom::ShowRecord(GQuestRec* rec) {
         Button13->Click(); // "Все квесты"
     }
     if (rec->Node != nullptr) {
-        TreeView14Change(nullptr, rec->Node);
+        if (openBranches) {
+            TreeView14->SetSelected(rec->Node);
+        } else {
+            SelectShownNode(rec->Node);
+        }
+        TreeView14Change(nullptr, nullptr);
         TreeView14->SetFocus();
     }
 }

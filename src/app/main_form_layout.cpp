@@ -197,6 +197,9 @@ void TMainFrom::CreateShortCuts() {
     AddShortCut(this, "Ctrl+F", [this](TObject* s) { FindCommand(s); });
     AddShortCut(this, "Ctrl+E", [this](TObject* s) { ExportCommand(s); });
     AddShortCut(this, "Ctrl+Q", [this](TObject*) { Close(); });
+    AddShortCut(this, "Ctrl+Z", [this](TObject* s) { UndoCommand(s); });
+    AddShortCut(this, "Ctrl+Shift+Z", [this](TObject* s) { RedoCommand(s); });
+    AddShortCut(this, "Ctrl+Y", [this](TObject* s) { RedoCommand(s); });
 }
 
 // Each control by its caption or hint; the views and their panes by the column's caption.

@@ -228,6 +228,11 @@ TEST_P(DropTable, answersWhileDraggingAndMovesOnlyWhatItAccepted) {
     if (c.accepted) {
         EXPECT_EQ(Chain(), c.chainAfter);
         EXPECT_EQ(Siblings(dragged->Node), c.siblings);
+        // Every drop is a step: taken back and done again.
+        QTest::keyClick(Tree(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Chain(), kKindsChain);
+        QTest::keyClick(Tree(), Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(Chain(), c.chainAfter);
     } else {
         EXPECT_EQ(Chain(), kKindsChain);
         EXPECT_EQ(TreeLines(), treeBefore);

@@ -1,0 +1,218 @@
+// Undo and redo through the real window: each command taken back by Ctrl+Z and done again by
+// Ctrl+Shift+Z or Ctrl+Y, judged by what Ctrl+S writes.
+
+#include "main_window_fixture.h"
+
+#include "app/view_fillers.h"
+#include "support/gui_helpers.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string DataFileBytes() {
+    std::ifstream in("TOLVANE.DAT", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Альфа holds a completed quest, Бета a current one with a filed entry with a note, Пустая
+// nothing; two free entries, all in the journal.
+void WriteUndoBook() {
+    SampleBook sample;
+    GQuestRec* alpha = sample.Group("Альфа");
+    GQuestRec* beta = sample.Group("Бета");
+    sample.Group("Пустая");
+    sample.Quest("Старый", alpha, true);
+    GQuestRec* search = sample.Quest("Поиск", beta);
+    sample.Entry("Свободная 1");
+    sample.Entry("Запись о поиске", search)->Note = Cp1251("заметка");
+    sample.Entry("Свободная 2");
+    sample.Save();
+}
+
+class UndoRedo : public MainWindowTest {
+public:
+    using MainWindowTest::AnswerBox;
+    using MainWindowTest::Click;
+    using MainWindowTest::ClickItem;
+    using MainWindowTest::ClickNode;
+    using MainWindowTest::OnNextModal;
+    using MainWindowTest::Record;
+    using MainWindowTest::TreeLines;
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        WriteUndoBook();
+        Start();
+    }
+
+    // A key as the player presses it: to the control with the focus, or to the window where a
+    // dialog just closed has left the focus nowhere.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        if (QApplication::focusWidget() == nullptr) {
+            QApplication::setActiveWindow(form->Widget());
+        }
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "nothing has the focus";
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    // Saves by Ctrl+S and returns what the file holds.
+    std::string Saved() const {
+        Press(Qt::Key_S, Qt::ControlModifier);
+        return DataFileBytes();
+    }
+
+    void SaveInDialog(const std::string& name, const std::string& note) const {
+        OnNextModal([name, note](QWidget*) {
+            TypeIntoDialog(name, note);
+            QTest::mouseClick(EditForm->BitBtn1->Widget(), Qt::LeftButton);
+        });
+    }
+
+    void SelectInList(const std::string& utf8) const {
+        const Lines items = ListLines();
+        const auto at = std::find(items.begin(), items.end(), utf8);
+        ASSERT_NE(at, items.end()) << "not listed: " << utf8;
+        ClickItem(static_cast<int>(at - items.begin()));
+    }
+};
+
+// A command as the player gives it: the selection made first (opening a branch by hand is no
+// change of the book's), then the key.
+struct CommandCase {
+    const char* name;
+    std::function<void(UndoRedo&)> select;
+    std::function<void(UndoRedo&)> command;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EachCommand : public UndoRedo, public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(EachCommand, takenBackToTheBytesOfBeforeAndDoneAgainToThoseOfAfter) {
+    GetParam().select(*this);
+    const std::string before = Saved();
+    GetParam().command(*this);
+    const std::string after = Saved();
+    ASSERT_NE(after, before) << "the command changed nothing";
+    ASSERT_TRUE(form->CanUndo());
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_FALSE(Book().Changed()) << "back at the save of before";
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Saved(), after);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    Press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Saved(), after);
+    EXPECT_FALSE(form->CanRedo());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EachCommand,
+    testing::Values(
+        CommandCase{"newGroup", [](UndoRedo&) {},
+                    [](UndoRedo& w) {
+                        w.SaveInDialog("Новая", "о ней");
+                        w.Press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+                    }},
+        CommandCase{"newQuest", [](UndoRedo& w) { w.ClickNode(w.Record("Пустая")); },
+                    [](UndoRedo& w) {
+                        w.SaveInDialog("Квест", "");
+                        w.Press(Qt::Key_N, Qt::ControlModifier);
+                    }},
+        CommandCase{"fileEntry",
+                    [](UndoRedo& w) {
+                        w.ClickNode(w.Record("Поиск"));
+                        w.SelectInList("Свободная 2");
+                    },
+                    [](UndoRedo& w) { w.Press(Qt::Key_Left, Qt::ControlModifier); }},
+        CommandCase{"releaseEntry", [](UndoRedo& w) { w.ClickNode(w.Record("Запись о поиске")); },
+                    [](UndoRedo& w) { w.Press(Qt::Key_Right, Qt::ControlModifier); }},
+        CommandCase{"questStatus", [](UndoRedo& w) { w.ClickNode(w.Record("Поиск")); },
+                    [](UndoRedo& w) { w.Press(Qt::Key_D, Qt::ControlModifier); }},
+        CommandCase{"deleteQuestWithItsEntry", [](UndoRedo& w) { w.ClickNode(w.Record("Поиск")); },
+                    [](UndoRedo& w) { w.Press(Qt::Key_Delete); }},
+        CommandCase{"deleteGroup", [](UndoRedo& w) { w.ClickNode(w.Record("Пустая")); },
+                    [](UndoRedo& w) { w.Press(Qt::Key_Delete); }},
+        CommandCase{"renameInTree", [](UndoRedo& w) { w.ClickNode(w.Record("Альфа")); },
+                    [](UndoRedo& w) {
+                        w.SaveInDialog(" вторая", "и примечание");
+                        w.Press(Qt::Key_F2);
+                    }},
+        CommandCase{"noteInList", [](UndoRedo& w) { w.SelectInList("Свободная 1"); },
+                    [](UndoRedo& w) {
+                        w.SaveInDialog("", "примечание");
+                        w.Press(Qt::Key_F2);
+                    }},
+        CommandCase{"reReadAnsweredYes", [](UndoRedo&) {},
+                    [](UndoRedo& w) {
+                        WriteBytes("JOURNAL.HTM",
+                                   Cp1251("<FONT COLOR=\"9F0000\">д</FONT><BR>\r\nСвободная "
+                                          "1\r\n<P>\r\n<FONT COLOR=\"9F0000\">д</FONT><BR>"
+                                          "\r\nНовая запись\r\n<P>\r\n\r\n"));
+                        w.OnNextModal([](QWidget* box) { UndoRedo::AnswerBox(box, "Yes"); });
+                        w.Press(Qt::Key_F5);
+                    }}));
+
+} // namespace
+
+namespace {
+
+std::string SelectedInTree(const TMainFrom* form) {
+    const TTreeNode* node = form->TreeView14->Selected();
+    return node != nullptr ? Cp1251ToUtf8(node->Text()) : std::string();
+}
+
+// The step's record is selected where the window shows it; a closed branch stays closed, and
+// a filter that hides the record switches.
+TEST_F(UndoRedo, showsTheStepsRecordWithoutOpeningBranches) {
+    ClickNode(Record("Поиск"));
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(Cp1251ToUtf8(form->UndoCaption()), "Отменить: Удалить квест «Поиск»");
+    EXPECT_EQ(Cp1251ToUtf8(form->RedoCaption()), "Повторить");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(SelectedInTree(form), "Поиск");
+    EXPECT_EQ(Cp1251ToUtf8(form->RedoCaption()), "Повторить: Удалить квест «Поиск»");
+    EXPECT_EQ(form->TreeView14->Focused() ? "tree" : "elsewhere", std::string("tree"));
+
+    GQuestRec* beta = Record("Бета");
+    beta->Node->SetExpanded(false); // by hand: no step
+    Press(Qt::Key_Y, Qt::ControlModifier);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(SelectedInTree(form), "Бета");
+    EXPECT_FALSE(beta->Node->Expanded());
+    EXPECT_FALSE(beta->Expanded);
+
+    beta->Node->SetExpanded(true);
+    ClickNode(Record("Поиск"));
+    Press(Qt::Key_D, Qt::ControlModifier); // completed: hidden among the current quests
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    Press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(form->Button13->Down()) << "switched to every quest";
+    EXPECT_EQ(SelectedInTree(form), "Поиск");
+}
+
+// Undo after a save is allowed, and back at the saved step the book is unchanged again.
+TEST_F(UndoRedo, backAtTheSavedStepNothingIsToSave) {
+    ClickNode(Record("Поиск"));
+    Press(Qt::Key_D, Qt::ControlModifier);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(Book().Changed());
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Book().Changed());
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(Book().Changed());
+    EXPECT_FALSE(Book().UnkeptContent().has_value()) << "no rescue copy to write";
+}
+
+} // namespace
