@@ -68,7 +68,9 @@ void TMainFrom::ShowStep(BookStep* step, GQuestRec* listBefore, GQuestRec* treeB
         return;
     }
     TControl* focused = FocusedButton();
-    RebuildList();
+    if (step->ChangesEntries()) {
+        RebuildList(); // a step of groups and quests alone leaves the list as it shows
+    }
     RebuildTree();
     // Records the step took out stand in no view; the selections move on from them.
     int index = -1;

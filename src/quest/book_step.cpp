@@ -113,6 +113,14 @@ void BookStep::Finish() {
             removed_.push_back(move.rec);
         }
     }
+    const auto isEntry = [](RecordKind kind) {
+        return kind == qkFreeEntry || kind == qkFiledEntry;
+    };
+    changesEntries_ =
+        std::any_of(fields_.begin(), fields_.end(),
+                    [&](const Fields& f) { return isEntry(f.kind) || isEntry(f.rec->Kind); }) ||
+        std::any_of(moves_.begin(), moves_.end(),
+                    [&](const Move& move) { return isEntry(move.rec->Kind); });
     bytes_ = CountBytes();
 }
 

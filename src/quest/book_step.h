@@ -67,6 +67,9 @@ public:
     // Takes the step back where the book stands after it, or does it again where the book
     // stands before it.
     void Swap();
+    // Whether the finished step changes a journal entry, or only groups and quests: the list of
+    // entries then shows the same either side of it.
+    bool ChangesEntries() const { return changesEntries_; }
     // Whether the book stands before the step (it was taken back).
     bool Undone() const { return undone_; }
     // About how much memory the step holds: its snapshots and log, and the records that stand
@@ -106,5 +109,6 @@ private:
     std::vector<GQuestRec*> removed_, created_;
     GQuestRec* focus_ = nullptr;
     bool undone_ = false;
+    bool changesEntries_ = false;
     std::size_t bytes_ = 0;
 };

@@ -102,15 +102,19 @@ class EachCommand : public UndoRedo, public testing::WithParamInterface<CommandC
 TEST_P(EachCommand, takenBackToTheBytesOfBeforeAndDoneAgainToThoseOfAfter) {
     GetParam().select(*this);
     const std::string before = Saved();
+    const Lines listBefore = ListLines();
     GetParam().command(*this);
     const std::string after = Saved();
+    const Lines listAfter = ListLines();
     ASSERT_NE(after, before) << "the command changed nothing";
     ASSERT_TRUE(form->CanUndo());
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(ListLines(), listBefore);
     EXPECT_FALSE(Book().Changed()) << "back at the save of before";
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Saved(), after);
+    EXPECT_EQ(ListLines(), listAfter);
     Press(Qt::Key_Z, Qt::ControlModifier);
     Press(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Saved(), after);
