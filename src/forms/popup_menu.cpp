@@ -37,20 +37,21 @@ TPopupMenu::~TPopupMenu() {
 void TPopupMenu::Add(const std::string& caption, const std::string& keys, bool enabled,
                      TNotifyEvent onClick, TMenuCheck check) {
     QAction* action = menu_->addAction(ItemText(caption, keys));
-    action->setEnabled(enabled);
     action->setData(static_cast<qsizetype>(commands_.size()));
     commands_.push_back(std::move(onClick));
     if (check == mcNone) {
         radios_ = nullptr;
-        return;
+    } else {
+        if (radios_ == nullptr) {
+            radios_ = new QActionGroup(menu_);
+            radios_->setExclusive(true);
+        }
+        radios_->addAction(action);
+        action->setCheckable(true);
+        action->setChecked(check == mcRadioOn);
     }
-    if (radios_ == nullptr) {
-        radios_ = new QActionGroup(menu_);
-        radios_->setExclusive(true);
-    }
-    action->setCheckable(true);
-    action->setChecked(check == mcRadioOn);
-    radios_->addAction(action);
+    // Last: a group sets its actions' state as it takes them.
+    action->setEnabled(enabled);
 }
 
 void TPopupMenu::AddSeparator() {
