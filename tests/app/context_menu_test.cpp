@@ -7,6 +7,7 @@
 #include "main_window_fixture.h"
 
 #include "app/view_fillers.h"
+#include "box_answers.h"
 #include "forms/file_dialog.h"
 #include "support/gui_helpers.h"
 #include "support/popup_recorder.h"
@@ -160,7 +161,8 @@ TEST_P(MenuOpens, onceAtItsRow) {
     const QRect rowOnScreen(viewport->mapToGlobal(row.topLeft()), row.size());
     EXPECT_TRUE(rowOnScreen.contains(menus.LastPlace()))
         << "menu at " << menus.LastPlace().x() << "," << menus.LastPlace().y();
-    EXPECT_TRUE(ViewWidget(c.view)->hasFocus());
+    // The window's focus, whether or not the platform has made the window active again.
+    EXPECT_EQ(form->Widget()->window()->focusWidget(), ViewWidget(c.view));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MenuOpens,
@@ -437,10 +439,12 @@ INSTANTIATE_TEST_SUITE_P(
 // clicked, not on the one selected before.
 TEST_F(ContextMenus, rightClickChoosesTheRecordTheCommandActsOn) {
     ClickNode(Record("Бета"));
+    BoxAnswers boxes({}); // Бета holds a quest: its deletion would be refused in a box
     PopupRecorder menus("Удалить");
     AskForMenu(kTree, kRightClick, "Пустая");
     menus.Settle();
     EXPECT_TRUE(menus.Chose());
+    EXPECT_EQ(boxes.Texts(), Lines{});
     EXPECT_EQ(TreeLines(), (Lines{"Альфа", "Бета", "  Поиск", "    Запись о поиске"}));
 }
 
