@@ -29,7 +29,8 @@ void PopupCommands(TMainFrom& form, CommandPlace place, QPoint screenPos) {
             check = (form.*command.speedButton)->Down() ? mcRadioOn : mcRadioOff;
         }
         menu.Add(
-            caption, command.keys.front(), CommandEnabled(command, form),
+            caption, command.keys.empty() ? "" : command.keys.front(),
+            CommandEnabled(command, form),
             [&form, &command](TObject*) { RunCommand(command, form); }, check);
     }
     menu.Popup(screenPos);
