@@ -1,7 +1,8 @@
-// Start-up, the two refresh routines with the enable rules, and closing.
+// Start-up, the two refresh routines, which apply the commands' enable rules, and closing.
 
 #include "app/main_form.h"
 
+#include "app/command_table.h"
 #include "app/rescue_file.h"
 #include "app/unit_texts.h"
 #include "app/view_fillers.h"
@@ -13,7 +14,6 @@
 #include "forms/list_box.h"
 #include "forms/tree_view.h"
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -23,6 +23,15 @@ namespace {
 
 // How often the rescue copy is looked at: work is on disk within this of any change.
 constexpr int kRescueSeconds = 10;
+
+// Sets the buttons whose state a refresh routine decides, each by that routine's rule.
+void EnableCommands(TMainFrom& form, CommandRule Command::*rule) {
+    for (const Command& command : TMainFrom::Commands()) {
+        if (command.*rule != nullptr) {
+            ButtonOf(command, form)->SetEnabled((command.*rule)(form));
+        }
+    }
+}
 
 } // namespace
 
@@ -99,17 +108,12 @@ void TMainFrom::ListBox34Click(TObject* /*Sender*/) {
         Edit35->SetText(EmptyText);
         Memo36->SetText(EmptyText);
         Memo37->SetText(EmptyText);
-        Button30->SetEnabled(false);
-        Button24->SetEnabled(false);
-        return;
+    } else {
+        Edit35->SetText(rec->Date);
+        Memo36->SetText(rec->Text);
+        Memo37->SetText(rec->Note);
     }
-    Edit35->SetText(rec->Date);
-    Memo36->SetText(rec->Text);
-    Memo37->SetText(rec->Note);
-    Button30->SetEnabled(true);
-    const GQuestRec* treeRec = TreeRecord();
-    Button24->SetEnabled(treeRec != nullptr && treeRec->Kind != qkGroup &&
-                         rec->Kind == qkFreeEntry);
+    EnableCommands(*this, &Command::onList);
 }
 
 void TMainFrom::TreeView14Change(TObject* /*Sender*/, TTreeNode* Node) {
@@ -121,21 +125,12 @@ void TMainFrom::TreeView14Change(TObject* /*Sender*/, TTreeNode* Node) {
         Edit15->SetText(EmptyText);
         Memo16->SetText(EmptyText);
         Memo17->SetText(EmptyText);
-        for (TControl* button : std::initializer_list<TControl*>{Button10, Button22, Button24,
-                                                                 Button25, Button26, Button27}) {
-            button->SetEnabled(false);
-        }
-        return;
+    } else {
+        Edit15->SetText(rec->Date);
+        Memo16->SetText(rec->Text);
+        Memo17->SetText(rec->Note);
     }
-    Edit15->SetText(rec->Date);
-    Memo16->SetText(rec->Text);
-    Memo17->SetText(rec->Note);
-    Button10->SetEnabled(true);
-    Button22->SetEnabled(true);
-    Button24->SetEnabled(rec->Kind != qkGroup && ListBox34->ItemIndex() >= 0);
-    Button25->SetEnabled(rec->Kind == qkFiledEntry);
-    Button26->SetEnabled(rec->Kind == qkQuest);
-    Button27->SetEnabled(rec->Kind != qkFiledEntry);
+    EnableCommands(*this, &Command::onTree);
 }
 
 // A branch opened or closed by hand is no change of its own; one a command's selection opens

@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+struct Command;
 class TButton;
 class TEdit;
 class TGroupBox;
@@ -151,6 +153,12 @@ private:
     void RefreshAfterRecordsDied(int listIndex = -1);
     GQuestRec* TreeRecord() const;
     GQuestRec* ListRecord() const;
+
+public:
+    // The window's commands, one row each (app/command_table.h); closing the window is the one
+    // only a key gives.
+    static const std::vector<Command>& Commands();
+    void CloseCommand(TObject* Sender);
 };
 
 extern TMainFrom* MainFrom;

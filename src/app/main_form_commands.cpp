@@ -1,6 +1,7 @@
 // The click handlers of the main window's buttons. None tests the selections it reads: the
 // enable rules let a button be pressed only while they exist and are of the right kinds.
 
+#include "app/command_table.h"
 #include "app/edit_form.h"
 #include "app/main_form.h"
 #include "app/unit_texts.h"
@@ -13,10 +14,10 @@
 #include "quest/book_commands.h"
 
 TControl* TMainFrom::FocusedButton() const {
-    for (TControl* button :
-         {Button21, Button22, Button27, Button24, Button25, Button26, Button29, Button28}) {
-        if (button->Focused()) {
-            return button;
+    // Speed buttons take no focus: the push buttons are the ones to watch.
+    for (const Command& command : Commands()) {
+        if (command.button != nullptr && (this->*command.button)->Focused()) {
+            return this->*command.button;
         }
     }
     return nullptr;

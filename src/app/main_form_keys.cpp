@@ -1,4 +1,5 @@
-// The window's commands that have no button, only their keys: find a record, export the book.
+// The window's commands that have no button, only their keys: find a record, export the book,
+// close the window.
 
 #include "app/export_html.h"
 #include "app/export_target.h"
@@ -84,4 +85,8 @@ void TMainFrom::ExportCommand(TObject* /*Sender*/) {
     if (MayReplace(path)) {
         ExportBook(*Quests, path);
     }
+}
+
+void TMainFrom::CloseCommand(TObject* /*Sender*/) {
+    Close();
 }

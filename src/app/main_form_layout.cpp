@@ -1,6 +1,8 @@
-// The main window's form description: every control with its place, caption, settings,
-// tab order and events.
+// The main window's form description: every control with its place, settings, tab order and
+// events. The commands' buttons take their captions, hints, names, clicks and keys from the
+// table of commands.
 
+#include "app/command_table.h"
 #include "app/images.h"
 #include "app/main_form.h"
 #include "core/cp1251.h"
@@ -14,12 +16,9 @@
 
 namespace {
 
-TSpeedButton* FilterButton(TWinControl* parent, int left, int width, const char* caption,
-                           int group) {
+TSpeedButton* FilterButton(TWinControl* parent, int left, int width, int group) {
     auto* button = new TSpeedButton(parent);
     button->SetBounds(left, 16, width, 21);
-    button->SetCaption(Cp1251(caption));
-    button->SetAccessibleName(Cp1251(caption));
     button->SetFlat(true);
     button->SetGroupIndex(group);
     return button;
@@ -29,7 +28,6 @@ TSpeedButton* NoteButton(TWinControl* parent) {
     auto* button = new TSpeedButton(parent);
     button->SetBounds(312, 16, 23, 22);
     button->SetGlyph(NoteGlyph(), 2);
-    button->SetHint(Cp1251("Редактировать примечание"));
     button->SetFlat(true);
     button->SetEnabled(false);
     return button;
@@ -54,14 +52,32 @@ TMemo* PaneMemo(TWinControl* parent, int top, int tab) {
     return memo;
 }
 
-TButton* CommandButton(TWinControl* parent, int top, int height, const char* caption, bool enabled,
-                       int tab) {
+TButton* CommandButton(TWinControl* parent, int top, int height, bool enabled, int tab) {
     auto* button = new TButton(parent);
     button->SetBounds(12, top, 85, height);
-    button->SetCaption(Cp1251(caption));
     button->SetEnabled(enabled);
     button->SetTabOrder(tab);
     return button;
+}
+
+// Each command's button shows the caption the table gives and runs its handler.
+void ConnectCommands(TMainFrom& form) {
+    for (const Command& command : TMainFrom::Commands()) {
+        const auto run = [&form, handler = command.run](TObject* sender) {
+            (form.*handler)(sender);
+        };
+        if (command.button != nullptr) {
+            TButton* button = form.*command.button;
+            button->SetCaption(Cp1251(command.caption));
+            button->OnClick = run;
+        } else if (command.speedButton != nullptr) {
+            TSpeedButton* button = form.*command.speedButton;
+            if (!command.glyph) {
+                button->SetCaption(Cp1251(command.caption));
+            }
+            button->OnClick = run;
+        }
+    }
 }
 
 } // namespace
@@ -88,10 +104,10 @@ void TMainFrom::CreateControls() {
     GroupBox1->SetCaption(Cp1251(" Квесты и Записи "));
     GroupBox1->SetTabOrder(0);
 
-    Button11 = FilterButton(GroupBox1, 8, 97, "Текущие", 1);
+    Button11 = FilterButton(GroupBox1, 8, 97, 1);
     Button11->SetDown(true);
-    Button12 = FilterButton(GroupBox1, 108, 97, "Выполненные", 1);
-    Button13 = FilterButton(GroupBox1, 208, 97, "Все квесты", 1);
+    Button12 = FilterButton(GroupBox1, 108, 97, 1);
+    Button13 = FilterButton(GroupBox1, 208, 97, 1);
     Button10 = NoteButton(GroupBox1);
     Edit15 = PaneEdit(GroupBox1, 0);
     Memo16 = PaneMemo(GroupBox1, 364, 1);
@@ -113,23 +129,23 @@ void TMainFrom::CreateControls() {
     GroupBox2 = new TGroupBox(this);
     GroupBox2->SetBounds(352, 4, 109, 601);
     GroupBox2->SetTabOrder(1);
-    Button21 = CommandButton(GroupBox2, 28, 21, "Новая Группа", true, 0);
-    Button22 = CommandButton(GroupBox2, 56, 21, "Новый Квест", false, 1);
-    Button27 = CommandButton(GroupBox2, 432, 21, "Удалить", false, 2);
-    Button24 = CommandButton(GroupBox2, 164, 21, "< Добавить", false, 3);
-    Button25 = CommandButton(GroupBox2, 196, 21, "Убрать >", false, 4);
-    Button26 = CommandButton(GroupBox2, 312, 21, "Статус квеста", false, 5);
-    Button29 = CommandButton(GroupBox2, 568, 25, "Перечитать", true, 6);
-    Button28 = CommandButton(GroupBox2, 536, 25, "Записать", true, 7);
+    Button21 = CommandButton(GroupBox2, 28, 21, true, 0);
+    Button22 = CommandButton(GroupBox2, 56, 21, false, 1);
+    Button27 = CommandButton(GroupBox2, 432, 21, false, 2);
+    Button24 = CommandButton(GroupBox2, 164, 21, false, 3);
+    Button25 = CommandButton(GroupBox2, 196, 21, false, 4);
+    Button26 = CommandButton(GroupBox2, 312, 21, false, 5);
+    Button29 = CommandButton(GroupBox2, 568, 25, true, 6);
+    Button28 = CommandButton(GroupBox2, 536, 25, true, 7);
 
     GroupBox3 = new TGroupBox(this);
     GroupBox3->SetBounds(464, 4, 345, 601);
     GroupBox3->SetCaption(Cp1251(" Записи журнала "));
     GroupBox3->SetTabOrder(2);
-    Button31 = FilterButton(GroupBox3, 8, 113, "Нераспределенные", 2);
+    Button31 = FilterButton(GroupBox3, 8, 113, 2);
     Button31->SetDown(true);
-    Button32 = FilterButton(GroupBox3, 124, 113, "Распределенные", 2);
-    Button33 = FilterButton(GroupBox3, 240, 65, "Все", 2);
+    Button32 = FilterButton(GroupBox3, 124, 113, 2);
+    Button33 = FilterButton(GroupBox3, 240, 65, 2);
     Button30 = NoteButton(GroupBox3);
 
     ListBox34 = new TListBox(GroupBox3);
@@ -140,29 +156,12 @@ void TMainFrom::CreateControls() {
     Memo36 = PaneMemo(GroupBox3, 364, 2);
     Memo37 = PaneMemo(GroupBox3, 480, 3);
     SetActiveControl(ListBox34);
+
+    ConnectCommands(*this);
     NameForScreenReaders();
 
     // Events.
-    const auto click = [this](void (TMainFrom::*handler)(TObject*)) {
-        return [this, handler](TObject* sender) { (this->*handler)(sender); };
-    };
-    Button10->OnClick = click(&TMainFrom::Button10Click);
-    Button11->OnClick = click(&TMainFrom::Button11Click);
-    Button12->OnClick = click(&TMainFrom::Button12Click);
-    Button13->OnClick = click(&TMainFrom::Button13Click);
-    Button21->OnClick = click(&TMainFrom::Button21Click);
-    Button22->OnClick = click(&TMainFrom::Button22Click);
-    Button24->OnClick = click(&TMainFrom::Button24Click);
-    Button25->OnClick = click(&TMainFrom::Button25Click);
-    Button26->OnClick = click(&TMainFrom::Button26Click);
-    Button27->OnClick = click(&TMainFrom::Button27Click);
-    Button28->OnClick = click(&TMainFrom::Button28Click);
-    Button29->OnClick = click(&TMainFrom::Button29Click);
-    Button30->OnClick = click(&TMainFrom::Button30Click);
-    Button31->OnClick = click(&TMainFrom::Button31Click);
-    Button32->OnClick = click(&TMainFrom::Button32Click);
-    Button33->OnClick = click(&TMainFrom::Button33Click);
-    ListBox34->OnClick = click(&TMainFrom::ListBox34Click);
+    ListBox34->OnClick = [this](TObject* s) { ListBox34Click(s); };
     TreeView14->OnChange = [this](TObject* s, TTreeNode* n) { TreeView14Change(s, n); };
     TreeView14->OnExpanded = [this](TObject* s, TTreeNode* n) { TreeView14Expanded(s, n); };
     TreeView14->OnCollapsed = [this](TObject* s, TTreeNode* n) { TreeView14Collapsed(s, n); };
@@ -173,36 +172,47 @@ void TMainFrom::CreateControls() {
     TreeView14->OnEndDrag = [this](TObject* s, TObject* target, int x, int y) {
         TreeView14EndDrag(s, target, x, y);
     };
+    TreeView14->OnContextPopup = [this](TObject*, QPoint at) { PopupCommands(*this, cpTree, at); };
+    ListBox34->OnContextPopup = [this](TObject*, QPoint at) { PopupCommands(*this, cpList, at); };
     CreateShortCuts();
 }
 
-// The keys: each acts as its button, only while the button is enabled; the hints name them.
+// The keys: each acts as its button, only while the button is enabled, and the hints name them;
+// a command without a button acts while its rule allows.
 void TMainFrom::CreateShortCuts() {
-    SetShortCut(Button28, Cp1251("Записать"), "Ctrl+S");
-    SetShortCut(Button29, Cp1251("Перечитать"), "F5");
-    SetShortCut(Button21, Cp1251("Новая Группа"), "Ctrl+Shift+N");
-    SetShortCut(Button22, Cp1251("Новый Квест"), "Ctrl+N");
-    SetShortCut(Button24, Cp1251("< Добавить"), "Ctrl+Left");
-    SetShortCut(Button25, Cp1251("Убрать >"), "Ctrl+Right");
-    SetShortCut(Button26, Cp1251("Статус квеста"), "Ctrl+D");
-    SetShortCut(Button27, Cp1251("Удалить"), "Del", TreeView14);
-    SetShortCut(Button10, Cp1251("Редактировать примечание"), "F2", GroupBox1);
-    SetShortCut(Button30, Cp1251("Редактировать примечание"), "F2", GroupBox3);
-    SetShortCut(Button11, Cp1251("Текущие"), "Ctrl+1");
-    SetShortCut(Button12, Cp1251("Выполненные"), "Ctrl+2");
-    SetShortCut(Button13, Cp1251("Все квесты"), "Ctrl+3");
-    SetShortCut(Button31, Cp1251("Нераспределенные"), "Ctrl+4");
-    SetShortCut(Button32, Cp1251("Распределенные"), "Ctrl+5");
-    SetShortCut(Button33, Cp1251("Все"), "Ctrl+6");
-    AddShortCut(this, "Ctrl+F", [this](TObject* s) { FindCommand(s); });
-    AddShortCut(this, "Ctrl+E", [this](TObject* s) { ExportCommand(s); });
-    AddShortCut(this, "Ctrl+Q", [this](TObject*) { Close(); });
-    AddShortCut(this, "Ctrl+Z", [this](TObject* s) { UndoCommand(s); });
-    AddShortCut(this, "Ctrl+Shift+Z", [this](TObject* s) { RedoCommand(s); });
-    AddShortCut(this, "Ctrl+Y", [this](TObject* s) { RedoCommand(s); });
+    for (const Command& command : Commands()) {
+        TControl* focus = nullptr;
+        switch (command.keyScope) {
+        case ksWindow:
+            break;
+        case ksTree:
+            focus = TreeView14;
+            break;
+        case ksTreeColumn:
+            focus = GroupBox1;
+            break;
+        case ksListColumn:
+            focus = GroupBox3;
+            break;
+        }
+        for (const char* keys : command.keys) {
+            if (command.button != nullptr) {
+                SetShortCut(this->*command.button, Cp1251(command.hint), keys, focus);
+            } else if (command.speedButton != nullptr) {
+                SetShortCut(this->*command.speedButton, Cp1251(command.hint), keys, focus);
+            } else {
+                AddShortCut(this, keys, [this, &command](TObject*) {
+                    if (CommandEnabled(command, *this)) {
+                        RunCommand(command, *this);
+                    }
+                });
+            }
+        }
+    }
 }
 
-// Each control by its caption or hint; the views and their panes by the column's caption.
+// The views and their panes by the column's caption, the commands' buttons as the table names
+// them.
 void TMainFrom::NameForScreenReaders() {
     const std::string tree = Cp1251("Квесты и Записи");
     const std::string list = Cp1251("Записи журнала");
@@ -220,10 +230,9 @@ void TMainFrom::NameForScreenReaders() {
     Edit35->SetAccessibleName(pane("Дата", list));
     Memo36->SetAccessibleName(pane("Текст", list));
     Memo37->SetAccessibleName(pane("Примечание", list));
-    for (TButton* button :
-         {Button21, Button22, Button27, Button24, Button25, Button26, Button29, Button28}) {
-        button->SetAccessibleName(button->Caption());
+    for (const Command& command : Commands()) {
+        if (TControl* button = ButtonOf(command, *this)) {
+            button->SetAccessibleName(Cp1251(command.accessibleName));
+        }
     }
-    Button10->SetAccessibleName(Cp1251("Редактировать примечание") + " (" + tree + ")");
-    Button30->SetAccessibleName(Cp1251("Редактировать примечание") + " (" + list + ")");
 }

@@ -5,11 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class TForm;
 class TWinControl;
+
+// The user asked for a view's context menu, which is to open at screenPos.
+using TContextPopupEvent = std::function<void(TObject* Sender, QPoint screenPos)>;
 
 // A control wraps one widget. It is created with its parent container, which owns it and
 // deletes it (children in reverse order of creation) when the container is destroyed.

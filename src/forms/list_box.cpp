@@ -68,9 +68,11 @@ TListBox::TListBox(TWinControl* parent) : TControl(parent, new ListWidget), rows
     list->setModel(rows_);
     QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
                      [this] { UserChanged(); });
+    list->OnContextMenu = [this](QPoint at, bool byMouse) { UserAskedForMenu(at, byMouse); };
 }
 
 TListBox::~TListBox() {
+    List()->OnContextMenu = nullptr;
     List()->disconnect();
     List()->selectionModel()->disconnect();
 }
@@ -149,4 +151,25 @@ void TListBox::UserChanged() {
     }
     lastIndex_ = index;
     Raise(OnClick, this);
+}
+
+void TListBox::UserAskedForMenu(QPoint screenPos, bool byMouse) {
+    if (!OnContextPopup) {
+        return;
+    }
+    ListWidget* list = List();
+    QPoint at = screenPos;
+    if (byMouse) {
+        const QModelIndex row = list->indexAt(list->viewport()->mapFromGlobal(screenPos));
+        if (row.isValid()) {
+            list->SelectRow(row.row()); // the user's choice: raises OnClick
+        }
+    } else if (const int index = ItemIndex(); index >= 0) {
+        const QModelIndex row = rows_->index(index, 0);
+        list->scrollTo(row);
+        at = list->viewport()->mapToGlobal(list->visualRect(row).bottomLeft());
+    } else {
+        at = list->viewport()->mapToGlobal(QPoint(0, 0));
+    }
+    Dispatch([this, at] { OnContextPopup(this, at); });
 }

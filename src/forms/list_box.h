@@ -32,11 +32,16 @@ public:
     void* Object(int index) const;
     std::string Item(int index) const;
     TNotifyEvent OnClick;
+    // The user asked for the context menu: a right click, the Menu key or Shift+F10. While the
+    // list has this event, a right click on a row first selects it as a left click does
+    // (OnClick); by the keyboard the menu's place is the selected row.
+    TContextPopupEvent OnContextPopup;
 
 private:
     class Rows;
     ListWidget* List() const;
     void UserChanged();
+    void UserAskedForMenu(QPoint screenPos, bool byMouse);
     Rows* rows_;
     int updates_ = 0;
     bool programChange_ = false;

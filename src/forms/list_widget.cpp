@@ -1,5 +1,9 @@
 #include "forms/list_widget.h"
 
+#include "forms/context_keys.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 ChoiceListView::ChoiceListView() {
@@ -47,4 +51,20 @@ void ListWidget::focusInEvent(QFocusEvent* event) {
     // QAbstractItemView would make the first row current here.
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+}
+
+void ListWidget::keyPressEvent(QKeyEvent* event) {
+    if (IsContextMenuKey(*event) && OnContextMenu) {
+        event->accept();
+        OnContextMenu({}, false);
+        return;
+    }
+    ChoiceListView::keyPressEvent(event);
+}
+
+void ListWidget::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (OnContextMenu) {
+        OnContextMenu(event->globalPos(), event->reason() == QContextMenuEvent::Mouse);
+    }
 }

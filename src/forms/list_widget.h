@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QListView>
+#include <QPoint>
+
+#include <functional>
 
 // A single-selection list whose selection only the user's choice of a row changes: a click on
 // the empty area or with another button than the left changes nothing, and the user cannot
@@ -24,6 +27,13 @@ protected:
 // The list box's view: taking the focus makes no row current either, so that the first Down
 // selects the first row.
 class ListWidget : public ChoiceListView {
+public:
+    // The user asked for the context menu: by the right button at screenPos, or by the Menu key
+    // or Shift+F10 (byMouse false).
+    std::function<void(QPoint screenPos, bool byMouse)> OnContextMenu;
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };

@@ -31,6 +31,7 @@ TTreeView::TTreeView(TWinControl* parent)
                      [this](QTreeWidgetItem* item) { UserExpanded(item, true); });
     QObject::connect(tree, &QTreeWidget::itemCollapsed, tree,
                      [this](QTreeWidgetItem* item) { UserExpanded(item, false); });
+    tree->OnContextMenu = [this](QPoint at, bool byMouse) { UserAskedForMenu(at, byMouse); };
     ListenToWidget();
 }
 
@@ -45,6 +46,7 @@ TTreeView::~TTreeView() {
     tree->OnKey = nullptr;
     tree->OnFocusOut = nullptr;
     tree->OnWindowDeactivate = nullptr;
+    tree->OnContextMenu = nullptr;
     if (dragging_) {
         ReleaseDrag();
     }
@@ -281,6 +283,26 @@ void TTreeView::SetNodeExpanded(TTreeNode* node, bool expanded) {
     if (!expanded) {
         SelectIfAboveSelection(node);
     }
+}
+
+void TTreeView::UserAskedForMenu(QPoint screenPos, bool byMouse) {
+    if (!OnContextPopup || dragging_) {
+        return;
+    }
+    TreeWidget* tree = Tree();
+    QPoint at = screenPos;
+    if (byMouse) {
+        if (QTreeWidgetItem* item = tree->itemAt(tree->viewport()->mapFromGlobal(screenPos))) {
+            tree->setCurrentItem(item); // the user's choice: raises OnChange
+        }
+    } else if (selected_ != nullptr) {
+        QTreeWidgetItem* item = TreeNodeItem::Of(selected_);
+        tree->scrollToItem(item);
+        at = tree->viewport()->mapToGlobal(tree->visualItemRect(item).bottomLeft());
+    } else {
+        at = tree->viewport()->mapToGlobal(QPoint(0, 0));
+    }
+    Dispatch([this, at] { OnContextPopup(this, at); });
 }
 
 void TTreeView::UserSelectionChanged() {

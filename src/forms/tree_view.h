@@ -73,6 +73,10 @@ public:
                        bool& Accept)>
         OnDragOver;
     std::function<void(TObject* Sender, TObject* Target, int X, int Y)> OnEndDrag;
+    // The user asked for the context menu: a right click, the Menu key or Shift+F10. While the
+    // tree has this event, a right click on a node first selects it as a left click does
+    // (OnChange); by the keyboard the menu's place is the selected node's row.
+    TContextPopupEvent OnContextPopup;
 
 private:
     friend class TTreeNode;
@@ -87,6 +91,7 @@ private:
     void SetNodeExpanded(TTreeNode* node, bool expanded);
     void UserSelectionChanged();
     void UserExpanded(QTreeWidgetItem* item, bool expanded);
+    void UserAskedForMenu(QPoint screenPos, bool byMouse);
     // A branch closed over the selection takes the selection itself, as in a Windows tree,
     // so that the selected node never hides.
     void SelectIfAboveSelection(TTreeNode* node);

@@ -1,5 +1,8 @@
 #include "forms/tree_widget.h"
 
+#include "forms/context_keys.h"
+
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,7 +32,20 @@ void TreeWidget::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (IsContextMenuKey(*event) && OnContextMenu) {
+        event->accept();
+        OnContextMenu({}, false);
+        return;
+    }
     QTreeWidget::keyPressEvent(event);
+}
+
+void TreeWidget::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    // While a drag holds the mouse, the right button drops.
+    if (!grabbed_ && OnContextMenu) {
+        OnContextMenu(event->globalPos(), event->reason() == QContextMenuEvent::Mouse);
+    }
 }
 
 void TreeWidget::mousePressEvent(QMouseEvent* event) {

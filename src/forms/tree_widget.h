@@ -17,6 +17,9 @@ public:
     std::function<bool(QPoint pos, Qt::MouseButtons buttons)> OnMove;
     std::function<bool(QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)> OnRelease;
     std::function<bool(int key)> OnKey;
+    // The user asked for the context menu: by the right button at screenPos, or by the Menu key
+    // or Shift+F10 (byMouse false).
+    std::function<void(QPoint screenPos, bool byMouse)> OnContextMenu;
     // The widget is losing the keyboard focus, or its window stopped being the active one.
     std::function<void()> OnFocusOut, OnWindowDeactivate;
 
@@ -39,6 +42,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -5,7 +5,8 @@
 # without a window manager (openbox), started in a game folder not the remembered one, a
 # folder named in Windows-1251 (started in, as PLACE, remembered), a FIFO as the settings
 # file, the edit dialog's place and minimise under the window manager, Y and N on the closing
-# question, keypad Enter; and --help, --version, a bad option and a bad place with no display
+# question, keypad Enter; the list's context menu by the Menu key, Shift+F10 and a right click,
+# each opening one menu; and --help, --version, a bad option and a bad place with no display
 # (also with QT_QPA_PLATFORM=xcb).
 #
 # usage: desktop_test.sh <cmake> <build dir> <bin dir in the prefix> <fixtures> <e2e_close_window>
@@ -424,6 +425,56 @@ log "the closing question answers Y (saved) and N (not saved)"
 cmp -s "$settings" "$work/settings-before" ||
     check_failed "started in a game folder, the settings were written: $(cat "$settings")"
 log "started in a game folder that is not the remembered one: the settings stay as they were"
+
+# --- the list's context menu on X11: the Menu key, Shift+F10, a right click -------------
+
+# The program's visible windows: the main window, and a menu while one is open.
+shown_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+# Asks for the menu, sees one open, closes it with Esc, and sees none left behind it.
+menu_opens_once() { # how asked, command...
+    local how=$1 base
+    shift
+    base=$(shown_windows)
+    "$@"
+    menu_up() { [[ $(shown_windows) -eq $((base + 1)) ]]; }
+    menu_gone() { [[ $(shown_windows) -eq $base ]]; }
+    wait_until 5 menu_up || {
+        check_failed "$how: no menu ($(shown_windows) windows, $base before)"
+        return
+    }
+    sleep 0.3
+    menu_up || check_failed "$how: $(shown_windows) windows, $base before: more than one menu"
+    xdotool key Escape
+    wait_until 5 menu_gone || check_failed "$how: a window stayed after Esc"
+    sleep 0.3
+    menu_gone || check_failed "$how: another menu opened behind the first"
+}
+right_click_list() {
+    read_geometry "$main"
+    xdotool mousemove --sync $((cx + 464 + 8 + 100)) $((cy + 4 + 40 + 8)) click 3
+}
+
+start_x 1280 1024 wm
+new_game "$work/game"
+start "$work/game"
+if main=$(wait_window " Tolvane" 20); then
+    menu_opens_once "the Menu key" press "$main" Menu
+    menu_opens_once "Shift+F10" press "$main" shift+F10
+    menu_opens_once "a right click" right_click_list
+    # Chosen by the keyboard, as a player without a mouse does: Up from the top wraps round
+    # to the last item (Экспорт), and one more is Записать.
+    rm -f "$work/game/TOLVANE.DAT"
+    press "$main" Menu
+    sleep 0.5
+    xdotool key --delay 100 Up Up Return
+    wait_until 10 test -e "$work/game/TOLVANE.DAT" ||
+        check_failed "Записать chosen in the list's menu saved nothing"
+    close_answering "$main" n || check_failed "no closing question after the menus"
+    status_after 10 || check_failed "status $? after the menus"
+    log "the list's menu opens once by the Menu key, Shift+F10 and a right click; Записать in it saves"
+else
+    check_failed "no main window for the context menus"
+fi
 
 # --- a Wayland session with XWayland: the window goes to X, which honours its place ------
 
