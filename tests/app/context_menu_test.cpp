@@ -466,3 +466,28 @@ TEST_F(ContextMenus, noMenuWhileAModalWindowIsUp) {
 }
 
 } // namespace
+
+namespace {
+
+// The menus name the step undo and redo would take, and choosing them does it.
+TEST_F(ContextMenus, undoAndRedoNameTheirStepAndTakeIt) {
+    ClickNode(Record("Поиск"));
+    QTest::keyClick(form->TreeView14->Widget(), Qt::Key_D, Qt::ControlModifier);
+    Items items = MenuItems(kTree);
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[0], "Отменить: Статус квеста «Поиск»\tCtrl+Z");
+    EXPECT_EQ(items[1], "Повторить\tCtrl+Shift+Z (greyed)");
+    {
+        PopupRecorder menus("Отменить: Статус квеста «Поиск»");
+        AskForMenu(kList, kShiftF10);
+        menus.Settle();
+        EXPECT_TRUE(menus.Chose());
+    }
+    EXPECT_FALSE(Record("Поиск")->Done);
+    items = MenuItems(kList);
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[0], "Отменить\tCtrl+Z (greyed)");
+    EXPECT_EQ(items[1], "Повторить: Статус квеста «Поиск»\tCtrl+Shift+Z");
+}
+
+} // namespace
