@@ -59,7 +59,9 @@ TMainFrom::TMainFrom() {
     if (std::unique_ptr<GQuestLst> restored = OfferRescueFile(DataFileName, *Quests)) {
         delete Quests;
         Quests = restored.release();
+        askTheBook_ = true; // until saved, the work is only in the rescue copy
     }
+    savedPlace_ = history_.Place();
     RebuildList();
     ListBox34Click(nullptr);
     RebuildTree();
@@ -78,7 +80,12 @@ TMainFrom::TMainFrom() {
 bool TMainFrom::SaveBook() {
     // A copy written after the save would stand for work the data file holds.
     rescueWriter_.Finish(*Quests, DataFileName);
-    return Quests->SaveData(DataFileName);
+    if (!Quests->SaveData(DataFileName)) {
+        return false;
+    }
+    savedPlace_ = history_.Place();
+    askTheBook_ = false;
+    return true;
 }
 
 void TMainFrom::RebuildList() {

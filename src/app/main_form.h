@@ -103,6 +103,11 @@ public:
     // openBranches, a record inside a closed branch shows as the branch that hides it.
     void ShowRecord(GQuestRec* rec, bool openBranches = true);
 
+    // Whether the book holds changes that are not saved: the history stands elsewhere than at
+    // the last load or save, or branches opened or closed by hand since leave the book other
+    // than what was saved. Cheap: the book itself is compared only after such branches.
+    bool BookChanged() const;
+
     // The book's history of changes, for tools and tests.
     const BookHistory& History() const { return history_; }
 
@@ -123,6 +128,10 @@ private:
     // runs: the branches its own selections open are a part of it.
     BookHistory history_;
     BookStep* recording_ = nullptr;
+    // The history's place at the last load or save; whether a branch was opened or closed by
+    // hand since, or the book came from the rescue copy and is not saved yet.
+    std::uint64_t savedPlace_ = 0;
+    bool askTheBook_ = false;
     TTimer rescueTimer_;
 
     void CreateControls(); // the form description

@@ -29,9 +29,14 @@ void TMainFrom::RecordStep(const std::function<void(BookStep& step)>& command) {
 void TMainFrom::SetBranchOpen(GQuestRec* rec, bool open) {
     if (recording_ != nullptr) {
         recording_->SetExpanded(rec, open);
-    } else {
+    } else if (rec->Expanded != open) {
         rec->Expanded = open;
+        askTheBook_ = true;
     }
+}
+
+bool TMainFrom::BookChanged() const {
+    return history_.Place() != savedPlace_ || (askTheBook_ && Quests->Changed());
 }
 
 bool TMainFrom::InBook(const GQuestRec* rec) const {

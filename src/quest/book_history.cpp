@@ -10,11 +10,13 @@ void BookHistory::Add(std::unique_ptr<BookStep> step) {
     while (steps_.size() > done_) {
         steps_.pop_back();
     }
+    step->SetSerial(++serials_);
     steps_.push_back(std::move(step));
     ++done_;
     std::size_t older = Bytes() - steps_.back()->Bytes();
     while (steps_.size() > 1 && (steps_.size() > kMinSteps || older > kMaxBytes)) {
         older -= steps_.front()->Bytes();
+        base_ = steps_.front()->Serial();
         steps_.pop_front();
         --done_;
     }
@@ -43,6 +45,7 @@ void BookHistory::Clear() {
         steps_.pop_back();
     }
     done_ = 0;
+    base_ = ++serials_; // no place of before is this one
 }
 
 std::size_t BookHistory::Bytes() const {

@@ -3,6 +3,7 @@
 #include "quest/book_step.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -29,10 +30,17 @@ public:
     BookStep* Redo();
     void Clear();
 
+    // Where the history stands: the same number whenever the book is back at the same step,
+    // another after every step added, undone or redone.
+    std::uint64_t Place() const { return done_ > 0 ? steps_[done_ - 1]->Serial() : base_; }
+
     std::size_t Steps() const { return steps_.size(); }
     std::size_t Bytes() const;
 
 private:
     std::deque<std::unique_ptr<BookStep>> steps_;
     std::size_t done_ = 0;
+    std::uint64_t serials_ = 0; // the last serial given to a step
+    // The place before the oldest step kept: the serial of the last one dropped.
+    std::uint64_t base_ = 0;
 };

@@ -75,6 +75,9 @@ public:
     // About how much memory the step holds: its snapshots and log, and the records that stand
     // in no chain on the book's side of it.
     std::size_t Bytes() const { return bytes_; }
+    // The step's number in its history, given as it is added.
+    std::uint64_t Serial() const { return serial_; }
+    void SetSerial(std::uint64_t serial) { serial_ = serial; }
 
 private:
     struct Fields {
@@ -111,4 +114,5 @@ private:
     bool undone_ = false;
     bool changesEntries_ = false;
     std::size_t bytes_ = 0;
+    std::uint64_t serial_ = 0;
 };

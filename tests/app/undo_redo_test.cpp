@@ -217,6 +217,17 @@ TEST_F(UndoRedo, backAtTheSavedStepNothingIsToSave) {
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(Book().Changed());
     EXPECT_FALSE(Book().UnkeptContent().has_value()) << "no rescue copy to write";
+    EXPECT_FALSE(form->BookChanged());
+
+    // A branch opened and closed again by hand is no change; one left open is.
+    GQuestRec* alpha = Record("Альфа");
+    const bool open = alpha->Node->Expanded();
+    alpha->Node->SetExpanded(!open);
+    EXPECT_TRUE(form->BookChanged());
+    alpha->Node->SetExpanded(open);
+    EXPECT_FALSE(form->BookChanged());
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(form->BookChanged());
 }
 
 } // namespace

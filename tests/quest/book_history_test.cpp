@@ -247,7 +247,14 @@ void Edit(GQuestLst& book, BookHistory& history, GQuestRec* rec, std::string not
 TEST(UndoRedo, keepsTheNewestThousandStepsAndTheNewestStepWhateverItHolds) {
     GQuestLst book;
     BookHistory history;
+    const std::uint64_t empty = history.Place();
     GQuestRec* quest = AddQuestTo(book, history);
+    const std::uint64_t withQuest = history.Place();
+    EXPECT_NE(withQuest, empty);
+    history.Undo();
+    EXPECT_EQ(history.Place(), empty);
+    history.Redo();
+    EXPECT_EQ(history.Place(), withQuest);
     for (int i = 0; i < 1004; ++i) {
         auto step = std::make_unique<BookStep>(book, "");
         ToggleDone(*step, quest);
@@ -259,6 +266,8 @@ TEST(UndoRedo, keepsTheNewestThousandStepsAndTheNewestStepWhateverItHolds) {
         ++undone;
     }
     EXPECT_EQ(undone, BookHistory::kMinSteps);
+    EXPECT_NE(history.Place(), empty) << "the book stands after the steps dropped";
+    EXPECT_NE(history.Place(), withQuest);
     EXPECT_EQ(quest->Done, false); // 1004 toggles, of which the first 4 stay
     EXPECT_NE(book.First->Next, nullptr) << "the quest's own step went, not its records";
 
