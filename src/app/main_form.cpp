@@ -109,6 +109,14 @@ GQuestRec* TMainFrom::ListRecord() const {
     return static_cast<GQuestRec*>(ListBox34->Object(i));
 }
 
+std::vector<GQuestRec*> TMainFrom::SelectedEntries() const {
+    std::vector<GQuestRec*> entries;
+    if (GQuestRec* rec = ListRecord()) {
+        entries.push_back(rec);
+    }
+    return entries;
+}
+
 void TMainFrom::ListBox34Click(TObject* /*Sender*/) {
     const GQuestRec* rec = ListRecord();
     if (rec == nullptr) {

@@ -114,6 +114,9 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormDestroy(TObject* Sender);
 
+    // The entries selected in the list, in the list's order; empty when none.
+    std::vector<GQuestRec*> SelectedEntries() const;
+
     // The quest book the window shows, for tools and tests.
     GQuestLst* Book() const { return Quests; }
 

@@ -121,8 +121,9 @@ void TMainFrom::Button22Click(TObject* /*Sender*/) {
 
 void TMainFrom::Button24Click(TObject* /*Sender*/) {
     RecordStep([&](BookStep& step) {
-        GQuestRec* entry = ListRecord();
-        FileEntry(*Quests, step, entry, TreeRecord());
+        const std::vector<GQuestRec*> entries = SelectedEntries();
+        FileEntries(*Quests, step, entries, TreeRecord());
+        GQuestRec* entry = entries.back();
         RebuildList();
         ListBox34Click(nullptr);
         RebuildTree();

@@ -60,6 +60,24 @@ void FileEntry(const GQuestLst& book, BookStep& step, GQuestRec* entry, const GQ
     step.SetFocus(entry);
 }
 
+void FileEntries(const GQuestLst& book, BookStep& step, const std::vector<GQuestRec*>& entries,
+                 const GQuestRec* target) {
+    if (entries.size() == 1) {
+        FileEntry(book, step, entries.front(), target);
+        return;
+    }
+    const GQuestRec* quest = QuestOf(book, target);
+    step.SetName(Cp1251("Добавить записи (") + std::to_string(entries.size()) +
+                 Cp1251(") в квест ") + NameOf(quest));
+    for (GQuestRec* entry : entries) {
+        step.Touch(entry);
+        entry->AssignTo(target);
+    }
+    if (!entries.empty()) {
+        step.SetFocus(entries.back());
+    }
+}
+
 void ReleaseEntry(const GQuestLst& book, BookStep& step, GQuestRec* entry) {
     step.SetName(Cp1251("Убрать запись из квеста ") + NameOf(QuestOf(book, entry)));
     step.Touch(entry);

@@ -4,6 +4,7 @@
 #include "quest/quest_lst.h"
 
 #include <string>
+#include <vector>
 
 // The commands that change the book, each recorded in the step it is given and naming it.
 // None tests more of its records than the window's enable rules leave open.
@@ -17,6 +18,9 @@ void AddGroup(BookStep& step, GQuestRec* group);
 void AddQuest(BookStep& step, GQuestRec* quest, const GQuestRec* group);
 // Files entry (free or filed) under target: a quest, or an entry filed under one.
 void FileEntry(const GQuestLst& book, BookStep& step, GQuestRec* entry, const GQuestRec* target);
+// Files each of entries under target, in their order, each as FileEntry would: one step.
+void FileEntries(const GQuestLst& book, BookStep& step, const std::vector<GQuestRec*>& entries,
+                 const GQuestRec* target);
 // Turns a filed entry back into a free one.
 void ReleaseEntry(const GQuestLst& book, BookStep& step, GQuestRec* entry);
 // Marks a quest completed, or current again.
