@@ -111,8 +111,8 @@ GQuestRec* TMainFrom::ListRecord() const {
 
 std::vector<GQuestRec*> TMainFrom::SelectedEntries() const {
     std::vector<GQuestRec*> entries;
-    if (GQuestRec* rec = ListRecord()) {
-        entries.push_back(rec);
+    for (const int index : ListBox34->SelectedIndexes()) {
+        entries.push_back(static_cast<GQuestRec*>(ListBox34->Object(index)));
     }
     return entries;
 }

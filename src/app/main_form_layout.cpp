@@ -151,6 +151,7 @@ void TMainFrom::CreateControls() {
     ListBox34 = new TListBox(GroupBox3);
     ListBox34->SetBounds(8, 40, 329, 297);
     ListBox34->SetItemHeight(13);
+    ListBox34->SetMultiSelect(true);
     ListBox34->SetTabOrder(0);
     Edit35 = PaneEdit(GroupBox3, 1);
     Memo36 = PaneMemo(GroupBox3, 364, 2);

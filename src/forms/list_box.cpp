@@ -113,6 +113,7 @@ void TListBox::EndUpdate() {
         rows_->EndReset();
         programChange_ = false;
         lastIndex_ = -1;
+        lastCount_ = 0;
     }
 }
 
@@ -129,6 +130,15 @@ void TListBox::SetItemIndex(int index) {
     List()->SelectRow(index);
     programChange_ = false;
     lastIndex_ = ItemIndex();
+    lastCount_ = lastIndex_ >= 0 ? 1 : 0;
+}
+
+void TListBox::SetMultiSelect(bool multi) {
+    List()->SetMultiSelect(multi);
+}
+
+std::vector<int> TListBox::SelectedIndexes() const {
+    return List()->SelectedRows();
 }
 
 void* TListBox::Object(int index) const {
@@ -146,10 +156,12 @@ void TListBox::UserChanged() {
         return;
     }
     const int index = ItemIndex();
-    if (index == lastIndex_) {
+    const std::size_t count = SelectedIndexes().size();
+    if (index == lastIndex_ && count == lastCount_) {
         return;
     }
     lastIndex_ = index;
+    lastCount_ = count;
     Raise(OnClick, this);
 }
 

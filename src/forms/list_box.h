@@ -3,7 +3,9 @@
 #include "core/book_text.h"
 #include "forms/control.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class ListWidget;
 
@@ -27,9 +29,16 @@ public:
     void BeginUpdate();
     void EndUpdate();
     int Count() const;
-    int ItemIndex() const;        // -1 with nothing selected
+    // With several rows selectable: the current row where it is selected, else the first
+    // selected; -1 with nothing selected.
+    int ItemIndex() const;
     void SetItemIndex(int index); // an index out of range leaves nothing selected
     void* Object(int index) const;
+    // Lets the user select several rows (Shift, Ctrl, Ctrl+A); OnClick then comes for any
+    // change of the selection. SetItemIndex still selects one row alone.
+    void SetMultiSelect(bool multi);
+    // The selected rows, in their order.
+    std::vector<int> SelectedIndexes() const;
     std::string Item(int index) const;
     TNotifyEvent OnClick;
     // The user asked for the context menu: a right click, the Menu key or Shift+F10. While the
@@ -46,4 +55,5 @@ private:
     int updates_ = 0;
     bool programChange_ = false;
     int lastIndex_ = -1;
+    std::size_t lastCount_ = 0; // rows selected when OnClick last came
 };

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 ChoiceListView::ChoiceListView() {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
@@ -15,8 +17,32 @@ ChoiceListView::ChoiceListView() {
 }
 
 int ChoiceListView::SelectedRow() const {
+    if (selectionMode() == QAbstractItemView::ExtendedSelection) {
+        const QModelIndex current = selectionModel()->currentIndex();
+        if (current.isValid() && selectionModel()->isSelected(current)) {
+            return current.row();
+        }
+        const std::vector<int> rows = SelectedRows();
+        return rows.empty() ? -1 : rows.front();
+    }
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+std::vector<int> ChoiceListView::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ChoiceListView::SetMultiSelect(bool multi) {
+    setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                           : QAbstractItemView::SingleSelection);
 }
 
 void ChoiceListView::SelectRow(int row) {
@@ -40,6 +66,9 @@ void ChoiceListView::mousePressEvent(QMouseEvent* event) {
 QItemSelectionModel::SelectionFlags ChoiceListView::selectionCommand(const QModelIndex& index,
                                                                      const QEvent* event) const {
     const auto flags = QListView::selectionCommand(index, event);
+    if (selectionMode() == QAbstractItemView::ExtendedSelection) {
+        return index.isValid() ? flags : QItemSelectionModel::NoUpdate;
+    }
     if (!index.isValid() ||
         (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))) {
         return QItemSelectionModel::NoUpdate;

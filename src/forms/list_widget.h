@@ -4,6 +4,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <vector>
 
 // A single-selection list whose selection only the user's choice of a row changes: a click on
 // the empty area or with another button than the left changes nothing, and the user cannot
@@ -15,8 +16,13 @@ public:
     ChoiceListView();
     // The selected row, -1 with none.
     int SelectedRow() const;
-    // Selects row and scrolls it into view; a row out of range leaves nothing selected.
+    // Selects row alone and scrolls it into view; a row out of range leaves nothing selected.
     void SelectRow(int row);
+    // Lets the user select several rows, as desktop lists do: Shift and Ctrl with a click or
+    // the arrow keys, Ctrl+A. SelectedRow is then the current row, where it is selected.
+    void SetMultiSelect(bool multi);
+    // The selected rows, in their order.
+    std::vector<int> SelectedRows() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

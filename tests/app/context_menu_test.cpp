@@ -454,7 +454,11 @@ TEST_F(ContextMenus, noMenuWhileAModalWindowIsUp) {
     int opened = -1;
     AnswerModal([this, &opened](QWidget* modal) {
         PopupRecorder menus;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        // The keys go to the dialog, the active window, even before it has given a control
+        // the focus (on a loaded machine the focus may still be on its way).
+        QWidget* keys = QApplication::focusWidget();
+        QTest::keyClick(keys != nullptr && keys->window() == modal ? keys : modal, Qt::Key_F10,
+                        Qt::ShiftModifier);
         const QPoint at = Tree()->viewport()->mapTo(form->Widget(), Row(kTree, "Поиск").center());
         QTest::mouseClick(form->Widget()->windowHandle(), Qt::RightButton, {}, at);
         menus.Settle();

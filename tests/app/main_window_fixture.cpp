@@ -63,11 +63,11 @@ void MainWindowTest::ClickNode(const GQuestRec* rec) const {
     ADD_FAILURE() << "no node for " << Cp1251ToUtf8(rec->Text);
 }
 
-void MainWindowTest::ClickItem(int index) const {
+void MainWindowTest::ClickItem(int index, Qt::KeyboardModifiers modifiers) const {
     QListView* list = List();
     const QModelIndex row = list->model()->index(index, 0);
     list->scrollTo(row);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualRect(row).center());
 }
 
 std::set<std::string> MainWindowTest::EnabledButtons() const {

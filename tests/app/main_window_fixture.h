@@ -49,8 +49,8 @@ protected:
     void Click(TControl* control) const;
     // Clicks the node showing rec, as the user does.
     void ClickNode(const GQuestRec* rec) const;
-    // Clicks list item index, as the user does.
-    void ClickItem(int index) const;
+    // Clicks list item index, as the user does, with Shift or Ctrl held where given.
+    void ClickItem(int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
 
     // The names of the enabled command and filter buttons ("Button21", ...).
     std::set<std::string> EnabledButtons() const;

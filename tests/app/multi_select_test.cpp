@@ -1,0 +1,160 @@
+// Several entries of the list at once: selected by Shift, Ctrl and Ctrl+A, by mouse and by
+// keyboard, and filed together as one step, exactly as the same filings made one by one.
+
+#include "main_window_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string DataFileBytes() {
+    std::ifstream in("TOLVANE.DAT", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One quest and six free entries.
+void WriteSortingBook() {
+    SampleBook sample;
+    GQuestRec* group = sample.Group("Гильдия");
+    sample.Quest("Шахта", group);
+    for (int i = 1; i <= 6; ++i) {
+        sample.Entry("Запись " + std::to_string(i));
+    }
+    sample.Save();
+}
+
+class MultiSelect : public MainWindowTest {
+public:
+    using MainWindowTest::ClickItem;
+    using MainWindowTest::ClickNode;
+    using MainWindowTest::Record;
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        WriteSortingBook();
+        Start();
+        ClickNode(Record("Шахта"));
+    }
+
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        if (QApplication::focusWidget() == nullptr) {
+            QApplication::setActiveWindow(form->Widget());
+        }
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+
+    std::string SavedBytes() const {
+        Press(Qt::Key_S, Qt::ControlModifier);
+        return DataFileBytes();
+    }
+
+    Lines Selected() const {
+        Lines texts;
+        for (const GQuestRec* rec : form->SelectedEntries()) {
+            texts.push_back(Cp1251ToUtf8(rec->Text));
+        }
+        return texts;
+    }
+
+    // The entries filed one at a time, each by a click and "< Добавить": the save that gives.
+    std::string FiledOneByOne(const Lines& entries) {
+        for (const std::string& text : entries) {
+            const Lines items = ListLines();
+            const auto at = std::find(items.begin(), items.end(), text);
+            EXPECT_NE(at, items.end()) << text;
+            ClickItem(static_cast<int>(at - items.begin()));
+            Click(form->Button24);
+        }
+        return SavedBytes();
+    }
+};
+
+struct SelectionCase {
+    const char* name;
+    std::function<void(MultiSelect&)> select;
+    Lines selected; // in the list's order
+    bool byKey;     // Ctrl+Left, else the button
+};
+
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Selections : public MultiSelect, public testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(Selections, filedTogetherAsTheSameFilingsOneByOne) {
+    const SelectionCase& c = GetParam();
+    c.select(*this);
+    ASSERT_EQ(Selected(), c.selected);
+    EXPECT_TRUE(form->Button24->Enabled());
+    if (c.byKey) {
+        Press(Qt::Key_Left, Qt::ControlModifier);
+    } else {
+        Click(form->Button24);
+    }
+    const std::string together = SavedBytes();
+    EXPECT_EQ(Cp1251ToUtf8(form->UndoCaption()), "Отменить: Добавить записи (" +
+                                                     std::to_string(c.selected.size()) +
+                                                     ") в квест «Шахта»");
+
+    // Undone in one step, then filed again one by one from the same start.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ListLines().size(), 6u);
+    EXPECT_FALSE(form->CanUndo());
+    ClickNode(Record("Шахта"));
+    EXPECT_EQ(FiledOneByOne(c.selected), together);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Selections,
+    testing::Values(SelectionCase{"shiftClickRangeAndCtrlClick",
+                                  [](MultiSelect& w) {
+                                      w.ClickItem(1);
+                                      w.ClickItem(3, Qt::ShiftModifier);
+                                      w.ClickItem(5, Qt::ControlModifier);
+                                  },
+                                  {"Запись 2", "Запись 3", "Запись 4", "Запись 6"},
+                                  false},
+                    SelectionCase{"shiftDownAndEndByKeys",
+                                  [](MultiSelect& w) {
+                                      w.ClickItem(2);
+                                      w.Press(Qt::Key_Down, Qt::ShiftModifier);
+                                      w.Press(Qt::Key_End, Qt::ShiftModifier);
+                                  },
+                                  {"Запись 3", "Запись 4", "Запись 5", "Запись 6"},
+                                  true},
+                    SelectionCase{"ctrlClicksOutOfOrder",
+                                  [](MultiSelect& w) {
+                                      w.ClickItem(4);
+                                      w.ClickItem(0, Qt::ControlModifier);
+                                      w.ClickItem(2, Qt::ControlModifier);
+                                  },
+                                  {"Запись 1", "Запись 3", "Запись 5"},
+                                  true},
+                    SelectionCase{
+                        "ctrlA",
+                        [](MultiSelect& w) {
+                            w.ClickItem(0);
+                            w.Press(Qt::Key_A, Qt::ControlModifier);
+                        },
+                        {"Запись 1", "Запись 2", "Запись 3", "Запись 4", "Запись 5", "Запись 6"},
+                        true}));
+
+// The pane shows the current entry, the one the last click or key moved to.
+TEST_F(MultiSelect, paneShowsTheCurrentEntry) {
+    ClickItem(1);
+    ClickItem(4, Qt::ShiftModifier);
+    EXPECT_EQ(Cp1251ToUtf8(form->Memo36->Text()), "Запись 5");
+    Press(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(Cp1251ToUtf8(form->Memo36->Text()), "Запись 4");
+    EXPECT_EQ(Selected(), (Lines{"Запись 2", "Запись 3", "Запись 4"}));
+}
+
+} // namespace
