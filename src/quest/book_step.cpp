@@ -10,9 +10,12 @@ BookStep::BookStep(GQuestLst& book, std::string name)
     : book_(book), name_(std::move(name)), otherLastId_(book.LastId) {}
 
 BookStep::~BookStep() {
-    // A record both made and taken out by the step is in both lists, and only one is freed.
-    for (GQuestRec* rec : undone_ ? created_ : removed_) {
-        delete rec;
+    // From the log, finished or not: a record made and taken out by the step has both moves,
+    // and only one of them frees it.
+    for (const Move& move : moves_) {
+        if ((undone_ ? move.from : move.to) == nullptr) {
+            delete move.rec;
+        }
     }
 }
 
