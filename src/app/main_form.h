@@ -67,6 +67,7 @@ public:
     void TreeView14DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State,
                             bool& Accept);
     void TreeView14EndDrag(TObject* Sender, TObject* Target, int X, int Y);
+    void ListBox34EndDrag(TObject* Sender, TObject* Target, int X, int Y);
 
     void Button10Click(TObject* Sender);
     void Button11Click(TObject* Sender);

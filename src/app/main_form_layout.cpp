@@ -152,6 +152,8 @@ void TMainFrom::CreateControls() {
     ListBox34->SetBounds(8, 40, 329, 297);
     ListBox34->SetItemHeight(13);
     ListBox34->SetMultiSelect(true);
+    ListBox34->SetDragMode(dmAutomatic);
+    ListBox34->AddDragTarget(TreeView14);
     ListBox34->SetTabOrder(0);
     Edit35 = PaneEdit(GroupBox3, 1);
     Memo36 = PaneMemo(GroupBox3, 364, 2);
@@ -172,6 +174,9 @@ void TMainFrom::CreateControls() {
     };
     TreeView14->OnEndDrag = [this](TObject* s, TObject* target, int x, int y) {
         TreeView14EndDrag(s, target, x, y);
+    };
+    ListBox34->OnEndDrag = [this](TObject* s, TObject* target, int x, int y) {
+        ListBox34EndDrag(s, target, x, y);
     };
     TreeView14->OnContextPopup = [this](TObject*, QPoint at) { PopupCommands(*this, cpTree, at); };
     ListBox34->OnContextPopup = [this](TObject*, QPoint at) { PopupCommands(*this, cpList, at); };

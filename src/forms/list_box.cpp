@@ -1,5 +1,7 @@
 #include "forms/list_box.h"
 
+#include "forms/tree_view.h"
+
 #include "core/exceptions.h"
 #include "forms/dispatch.h"
 #include "forms/item_height_delegate.h"
@@ -73,6 +75,8 @@ TListBox::TListBox(TWinControl* parent) : TControl(parent, new ListWidget), rows
 
 TListBox::~TListBox() {
     List()->OnContextMenu = nullptr;
+    List()->OnDragMove = nullptr;
+    List()->OnDragEnd = nullptr;
     List()->disconnect();
     List()->selectionModel()->disconnect();
 }
@@ -184,4 +188,43 @@ void TListBox::UserAskedForMenu(QPoint screenPos, bool byMouse) {
         at = list->viewport()->mapToGlobal(QPoint(0, 0));
     }
     Dispatch([this, at] { OnContextPopup(this, at); });
+}
+
+void TListBox::SetDragMode(TDragMode mode) {
+    ListWidget* list = List();
+    list->SetOwnDrag(mode == dmAutomatic);
+    list->OnDragMove = [this](QPoint at) { return DragMoved(at); };
+    list->OnDragEnd = [this](QPoint at, bool dropped) { DragEnded(at, dropped); };
+}
+
+void TListBox::AddDragTarget(TTreeView* target) {
+    dragTargets_.push_back(target);
+}
+
+bool TListBox::Dragging() const {
+    return List()->Dragging();
+}
+
+bool TListBox::DragMoved(QPoint screenPos) {
+    bool accept = false;
+    for (TTreeView* target : dragTargets_) {
+        accept = target->DragOverFrom(this, screenPos) || accept;
+    }
+    return accept;
+}
+
+void TListBox::DragEnded(QPoint screenPos, bool dropped) {
+    TTreeView* taker = nullptr;
+    for (TTreeView* target : dragTargets_) {
+        if (dropped && taker == nullptr && target->DragOverFrom(this, screenPos)) {
+            taker = target;
+        }
+        target->EndDragFrom();
+    }
+    const QPoint at = taker != nullptr ? taker->PlaceOf(screenPos) : QPoint();
+    Dispatch([this, taker, at] {
+        if (OnEndDrag) {
+            OnEndDrag(this, taker, at.x(), at.y());
+        }
+    });
 }

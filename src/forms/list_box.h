@@ -2,12 +2,15 @@
 
 #include "core/book_text.h"
 #include "forms/control.h"
+#include "forms/drag.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 class ListWidget;
+class TTreeView;
 
 // A list of texts, each with a pointer the program keeps. OnClick is raised when the user
 // changes the selection, never when the program does. A row holds only where its text is and
@@ -46,11 +49,23 @@ public:
     // (OnClick); by the keyboard the menu's place is the selected row.
     TContextPopupEvent OnContextPopup;
 
+    // In dmAutomatic the user drags the selected rows with the mouse onto a drag target: its
+    // drag-over event is asked on every move (the source: this list), and the drag ends with
+    // OnEndDrag, Target the control that took the drop (X, Y in its coordinates), or nullptr:
+    // refused, released elsewhere, or cancelled by Esc.
+    void SetDragMode(TDragMode mode);
+    void AddDragTarget(TTreeView* target);
+    bool Dragging() const;
+    std::function<void(TObject* Sender, TObject* Target, int X, int Y)> OnEndDrag;
+
 private:
     class Rows;
     ListWidget* List() const;
     void UserChanged();
     void UserAskedForMenu(QPoint screenPos, bool byMouse);
+    bool DragMoved(QPoint screenPos);
+    void DragEnded(QPoint screenPos, bool dropped);
+    std::vector<TTreeView*> dragTargets_;
     Rows* rows_;
     int updates_ = 0;
     bool programChange_ = false;

@@ -2,7 +2,10 @@
 
 #include "forms/context_keys.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -82,7 +85,82 @@ void ListWidget::focusInEvent(QFocusEvent* event) {
     viewport()->update();
 }
 
+void ListWidget::focusOutEvent(QFocusEvent* event) {
+    if (dragging_) {
+        EndDrag(QCursor::pos(), false);
+    }
+    ChoiceListView::focusOutEvent(event);
+}
+
+void ListWidget::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex row = indexAt(event->position().toPoint());
+    // A press on a row among several selected keeps them selected until the release (Qt's
+    // own way), so that they can be dragged together.
+    pressed_ = ownDrag_ && event->button() == Qt::LeftButton && row.isValid();
+    pressPos_ = event->position().toPoint();
+    ChoiceListView::mousePressEvent(event);
+}
+
+void ListWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_) {
+        const bool allowed = OnDragMove && OnDragMove(event->globalPosition().toPoint());
+        if (dragging_ && allowed != dropAllowed_) {
+            dropAllowed_ = allowed;
+            QGuiApplication::changeOverrideCursor(allowed ? Qt::DragMoveCursor
+                                                          : Qt::ForbiddenCursor);
+        }
+        return;
+    }
+    if (pressed_ && (event->buttons() & Qt::LeftButton) != 0) {
+        // The press-and-move selection of the view stays off while a drag may start.
+        if ((event->position().toPoint() - pressPos_).manhattanLength() >=
+            QApplication::startDragDistance()) {
+            StartDrag();
+            mouseMoveEvent(event);
+        }
+        return;
+    }
+    ChoiceListView::mouseMoveEvent(event);
+}
+
+void ListWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (dragging_) {
+        if (event->button() == Qt::LeftButton) {
+            EndDrag(event->globalPosition().toPoint(), true);
+        }
+        return;
+    }
+    pressed_ = false;
+    ChoiceListView::mouseReleaseEvent(event);
+}
+
+void ListWidget::StartDrag() {
+    pressed_ = false;
+    dragging_ = true;
+    dropAllowed_ = true;
+    viewport()->grabMouse();
+    grabKeyboard();
+    QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
+}
+
+void ListWidget::EndDrag(QPoint screenPos, bool dropped) {
+    dragging_ = false;
+    viewport()->releaseMouse();
+    releaseKeyboard();
+    QGuiApplication::restoreOverrideCursor();
+    if (OnDragEnd) {
+        OnDragEnd(screenPos, dropped);
+    }
+}
+
 void ListWidget::keyPressEvent(QKeyEvent* event) {
+    if (dragging_) {
+        event->accept();
+        if (event->key() == Qt::Key_Escape) {
+            EndDrag(QCursor::pos(), false);
+        }
+        return;
+    }
     if (IsContextMenuKey(*event) && OnContextMenu) {
         event->accept();
         OnContextMenu({}, false);

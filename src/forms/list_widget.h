@@ -38,8 +38,33 @@ public:
     // or Shift+F10 (byMouse false).
     std::function<void(QPoint screenPos, bool byMouse)> OnContextMenu;
 
+    // The list's own drag of its selected rows: a press on a row and a move past the drag
+    // distance start it; each move asks OnDragMove whether a drop there would be taken (the
+    // pointer shows the answer), the release ends it with OnDragEnd(dropped), Esc or a lost
+    // focus with OnDragEnd(false). A press on a row already among several selected keeps them
+    // selected, so that they can be dragged together; released without a drag, it selects that
+    // row alone (as Qt's view does).
+    void SetOwnDrag(bool on) { ownDrag_ = on; }
+    bool Dragging() const { return dragging_; }
+    std::function<bool(QPoint screenPos)> OnDragMove;
+    std::function<void(QPoint screenPos, bool dropped)> OnDragEnd;
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void StartDrag();
+    void EndDrag(QPoint screenPos, bool dropped);
+
+    bool ownDrag_ = false;
+    bool pressed_ = false; // the left button went down on a row, no drag yet
+    QPoint pressPos_;
+    bool dragging_ = false;
+    bool dropAllowed_ = false;
 };

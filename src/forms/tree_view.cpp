@@ -347,11 +347,12 @@ void TTreeView::SelectIfAboveSelection(TTreeNode* node) {
     }
 }
 
-bool TTreeView::RaiseDragOver(QPoint pos, TDragState state) {
+bool TTreeView::RaiseDragOver(QPoint pos, TDragState state, TObject* source) {
     bool accept = static_cast<bool>(OnDragOver);
-    const bool completed = Dispatch([this, pos, state, &accept] {
+    TObject* from = source != nullptr ? source : this;
+    const bool completed = Dispatch([this, from, pos, state, &accept] {
         if (OnDragOver) {
-            OnDragOver(this, this, pos.x(), pos.y(), state, accept);
+            OnDragOver(this, from, pos.x(), pos.y(), state, accept);
         }
     });
     return completed && accept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/control.h"
+#include "forms/drag.h"
 #include "forms/tree_node.h"
 
 #include <QPoint>
@@ -17,9 +18,6 @@ class QTreeWidgetItem;
 class TImageList;
 class TreeStyle;
 class TreeWidget;
-
-enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
-enum TDragMode { dmManual, dmAutomatic };
 
 // A tree of texts, each node with a pointer the program keeps. Clearing or destroying the
 // tree raises no event.
@@ -73,6 +71,16 @@ public:
                        bool& Accept)>
         OnDragOver;
     std::function<void(TObject* Sender, TObject* Target, int X, int Y)> OnEndDrag;
+
+    // A drag that another control started, over the tree: with the mouse at screenPos over
+    // the tree, the node there is highlighted and OnDragOver asked with that source; whether
+    // the tree would take the drop there. Outside the tree nothing is highlighted and the
+    // answer is no.
+    bool DragOverFrom(TObject* source, QPoint screenPos);
+    // That drag has ended or gone elsewhere: nothing stays highlighted.
+    void EndDragFrom();
+    // screenPos in the coordinates OnDragOver and OnEndDrag give.
+    QPoint PlaceOf(QPoint screenPos) const;
     // The user asked for the context menu: a right click, the Menu key or Shift+F10. While the
     // tree has this event, a right click on a node first selects it as a left click does
     // (OnChange); by the keyboard the menu's place is the selected node's row.
@@ -95,7 +103,7 @@ private:
     // A branch closed over the selection takes the selection itself, as in a Windows tree,
     // so that the selected node never hides.
     void SelectIfAboveSelection(TTreeNode* node);
-    bool RaiseDragOver(QPoint pos, TDragState state); // Accept
+    bool RaiseDragOver(QPoint pos, TDragState state, TObject* source = nullptr); // Accept
     void RaiseEndDrag(bool dropped, QPoint pos);
 
     // The tree's own drag of a node (automatic drag mode), from the widget's reports of the
@@ -129,5 +137,6 @@ private:
     TTreeNode* pressNode_ = nullptr;
     bool dragging_ = false;
     bool inside_ = false;
+    bool foreignInside_ = false;  // another control's drag is over the tree
     bool swallowRelease_ = false; // the drag ended while the left button is still down
 };

@@ -148,3 +148,25 @@ void TTreeView::ReleaseDrag() {
     pressed_ = false;
     Tree()->ReleaseDrag();
 }
+
+QPoint TTreeView::PlaceOf(QPoint screenPos) const {
+    return Tree()->viewport()->mapFromGlobal(screenPos);
+}
+
+bool TTreeView::DragOverFrom(TObject* source, QPoint screenPos) {
+    TreeWidget* tree = Tree();
+    const QPoint pos = PlaceOf(screenPos);
+    if (!tree->viewport()->rect().contains(pos) || !tree->isVisible()) {
+        EndDragFrom();
+        return false;
+    }
+    const TDragState state = foreignInside_ ? dsDragMove : dsDragEnter;
+    foreignInside_ = true;
+    tree->SetDropTarget(tree->itemAt(pos));
+    return RaiseDragOver(pos, state, source);
+}
+
+void TTreeView::EndDragFrom() {
+    foreignInside_ = false;
+    Tree()->SetDropTarget(nullptr);
+}

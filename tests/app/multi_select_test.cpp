@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <fstream>
 #include <iterator>
@@ -155,6 +157,103 @@ TEST_F(MultiSelect, paneShowsTheCurrentEntry) {
     Press(Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(Cp1251ToUtf8(form->Memo36->Text()), "Запись 4");
     EXPECT_EQ(Selected(), (Lines{"Запись 2", "Запись 3", "Запись 4"}));
+}
+
+} // namespace
+
+namespace {
+
+// Dragging the list's selected entries onto the tree with the mouse.
+class ListDrag : public MultiSelect {
+public:
+    QWidget* ListViewport() const { return List()->viewport(); }
+
+    QPoint RowCenter(int index) const {
+        return List()->visualRect(List()->model()->index(index, 0)).center();
+    }
+    // The centre of rec's row in the tree, in the list viewport's coordinates, where the
+    // drag's moves are reported while it holds the mouse.
+    QPoint OverNode(const GQuestRec* rec) const {
+        QTreeWidget* tree = Tree();
+        QTreeWidgetItem* item = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+            if ((*it)->text(0).toStdString() == Cp1251ToUtf8(rec->Text)) {
+                item = *it;
+            }
+        }
+        EXPECT_NE(item, nullptr);
+        const QPoint inTree = tree->visualItemRect(item).center();
+        return ListViewport()->mapFromGlobal(tree->viewport()->mapToGlobal(inTree));
+    }
+    void StartDragAt(int index) const {
+        const QPoint at = RowCenter(index);
+        QTest::mousePress(ListViewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(ListViewport(), at + QPoint(QApplication::startDragDistance() + 2, 0));
+        ASSERT_TRUE(form->ListBox34->Dragging());
+    }
+    static Qt::CursorShape Cursor() {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor != nullptr ? cursor->shape() : Qt::ArrowCursor;
+    }
+};
+
+TEST_F(ListDrag, threeEntriesOntoAQuestOrAFiledEntryAreFiledThere) {
+    // Onto the quest.
+    ClickItem(0);
+    ClickItem(2, Qt::ShiftModifier);
+    StartDragAt(1); // a row among the selected: they go together
+    QTest::mouseMove(ListViewport(), OverNode(Record("Шахта")));
+    EXPECT_EQ(Cursor(), Qt::DragMoveCursor);
+    QTest::mouseRelease(ListViewport(), Qt::LeftButton, {}, OverNode(Record("Шахта")));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->ListBox34->Dragging());
+    EXPECT_EQ(ListLines(), (Lines{"Запись 4", "Запись 5", "Запись 6"}));
+    for (const char* text : {"Запись 1", "Запись 2", "Запись 3"}) {
+        EXPECT_EQ(Record(text)->Kind, qkFiledEntry) << text;
+    }
+    EXPECT_EQ(Cp1251ToUtf8(form->UndoCaption()), "Отменить: Добавить записи (3) в квест «Шахта»");
+
+    // Onto an entry filed under the quest: the same quest.
+    ClickItem(0);
+    ClickItem(2, Qt::ControlModifier);
+    StartDragAt(2);
+    QTest::mouseRelease(ListViewport(), Qt::LeftButton, {}, OverNode(Record("Запись 1")));
+    QApplication::processEvents();
+    EXPECT_EQ(ListLines(), (Lines{"Запись 5"}));
+    EXPECT_EQ(Record("Запись 6")->OwnerId, Record("Шахта")->Id);
+}
+
+TEST_F(ListDrag, ontoAGroupRefusedAndEscCancels) {
+    ClickItem(0);
+    ClickItem(1, Qt::ShiftModifier);
+    const Lines before = ListLines();
+    StartDragAt(0);
+    QTest::mouseMove(ListViewport(), OverNode(Record("Гильдия")));
+    EXPECT_EQ(Cursor(), Qt::ForbiddenCursor);
+    QTest::mouseRelease(ListViewport(), Qt::LeftButton, {}, OverNode(Record("Гильдия")));
+    QApplication::processEvents();
+    EXPECT_EQ(ListLines(), before);
+    EXPECT_FALSE(form->CanUndo());
+    EXPECT_EQ(form->SelectedEntries().size(), 2u) << "the selection stays";
+
+    StartDragAt(1);
+    QTest::mouseMove(ListViewport(), OverNode(Record("Шахта")));
+    QTest::keyClick(List(), Qt::Key_Escape);
+    EXPECT_FALSE(form->ListBox34->Dragging());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    QTest::mouseRelease(ListViewport(), Qt::LeftButton, {}, OverNode(Record("Шахта")));
+    QApplication::processEvents();
+    EXPECT_EQ(ListLines(), before);
+    EXPECT_FALSE(form->CanUndo());
+}
+
+// A press on one of several selected rows keeps them until the release, which without a drag
+// selects that row alone, as a plain click does.
+TEST_F(ListDrag, aClickWithoutADragSelectsTheRowAlone) {
+    ClickItem(0);
+    ClickItem(3, Qt::ShiftModifier);
+    ClickItem(2);
+    EXPECT_EQ(Selected(), (Lines{"Запись 3"}));
 }
 
 } // namespace
