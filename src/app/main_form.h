@@ -2,6 +2,8 @@
 
 #include "app/list_filter.h"
 #include "app/rescue_writer.h"
+#include "core/file_state.h"
+#include "forms/file_watch.h"
 #include "forms/form.h"
 #include "forms/image_list.h"
 #include "forms/timer.h"
@@ -21,6 +23,7 @@ class TGroupBox;
 class TListBox;
 class TMemo;
 class TSpeedButton;
+class TStatusBar;
 
 // The program's window: the quest tree on the left, the commands in the middle, the journal
 // entries on the right, each view with a pane showing its selected record.
@@ -53,6 +56,7 @@ public:
     TMemo* Memo37;
     TSpeedButton* Button10;
     TSpeedButton* Button30;
+    TStatusBar* StatusBar1 = nullptr;
     TImageList* ImageList;
 
     TMainFrom();
@@ -136,8 +140,20 @@ private:
     std::uint64_t savedPlace_ = 0;
     bool askTheBook_ = false;
     TTimer rescueTimer_;
+    // The journal as the last re-read (or the start) found it, watched for another program's
+    // changes, and whether it is other than that now.
+    TFileWatch journalWatch_;
+    FileState journalState_;
+    bool journalChanged_ = false;
 
     void CreateControls(); // the form description
+    // The status line told again what the book and the journal are now: after every change,
+    // save, re-read, and selection in the tree.
+    void UpdateStatusLine();
+    // Watches the journal from its state now.
+    void WatchJournal();
+    // The journal was read whole as it stood in state.
+    void JournalRead(const FileState& state);
     // Runs a command that may change the book, recorded as one step of the history.
     void RecordStep(const std::function<void(BookStep& step)>& command);
     // After an undo or redo of step: the views rebuilt, the selections kept where they can be,

@@ -41,7 +41,7 @@ TEST_F(MainWindowTest, startsWithoutSelectionWithOrWithoutDataFile) {
 TEST_F(MainWindowTest, windowHasItsCaptionSizeAndPlace) {
     Start();
     EXPECT_EQ(form->Caption(), " Tolvane");
-    EXPECT_EQ(form->Widget()->geometry().size(), QSize(813, 609));
+    EXPECT_EQ(form->Widget()->geometry().size(), QSize(813, 629));
     EXPECT_EQ(form->TreeView14->Widget()->geometry(), QRect(8, 40, 329, 297));
     EXPECT_EQ(form->Button29->Widget()->geometry(), QRect(12, 568, 85, 25));
     EXPECT_EQ(form->Left(), 287);
