@@ -2,6 +2,7 @@
 
 #include "app/list_filter.h"
 #include "app/rescue_writer.h"
+#include "app/status_line.h"
 #include "core/file_state.h"
 #include "forms/file_watch.h"
 #include "forms/form.h"
@@ -11,8 +12,10 @@
 #include "quest/book_history.h"
 #include "quest/quest_lst.h"
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,14 @@ private:
     TFileWatch journalWatch_;
     FileState journalState_;
     bool journalChanged_ = false;
+    // What the status line last counted and told, and where: the book changes only by steps,
+    // so a selection costs no walk of it; and the book is compared with the saved one only
+    // when a branch opened by hand leaves that to do.
+    BookCounts counts_;
+    std::optional<std::uint64_t> countedPlace_;
+    std::uint64_t handBranches_ = 0; // branches opened or closed by hand
+    std::optional<std::array<std::uint64_t, 4>> unsavedAt_;
+    bool unsaved_ = false;
 
     void CreateControls(); // the form description
     // The status line told again what the book and the journal are now: after every change,

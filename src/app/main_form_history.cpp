@@ -39,6 +39,8 @@ void TMainFrom::SetBranchOpen(GQuestRec* rec, bool open) {
     } else if (rec->Expanded != open) {
         rec->Expanded = open;
         askTheBook_ = true;
+        ++handBranches_;
+        UpdateStatusLine();
     }
 }
 

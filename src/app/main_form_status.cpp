@@ -11,10 +11,19 @@ void TMainFrom::UpdateStatusLine() {
     if (Quests == nullptr || StatusBar1 == nullptr) {
         return; // the views are being built or torn down
     }
+    if (countedPlace_ != history_.Place()) {
+        counts_ = CountBook(*Quests);
+        countedPlace_ = history_.Place();
+    }
+    const std::array<std::uint64_t, 4> unsavedAt{history_.Place(), savedPlace_,
+                                                 askTheBook_ ? 1u : 0u, handBranches_};
+    if (unsavedAt_ != unsavedAt) {
+        unsaved_ = BookChanged();
+        unsavedAt_ = unsavedAt;
+    }
     GQuestRec* selected = TreeRecord();
     const GQuestRec* group = selected != nullptr ? GroupFor(*Quests, selected) : nullptr;
-    StatusBar1->SetSimpleText(
-        StatusLineText(CountBook(*Quests, group), group, BookChanged(), journalChanged_));
+    StatusBar1->SetSimpleText(StatusLineText(counts_, group, unsaved_, journalChanged_));
 }
 
 void TMainFrom::WatchJournal() {

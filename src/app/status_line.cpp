@@ -3,19 +3,30 @@
 #include "core/cp1251.h"
 #include "quest/book_commands.h"
 
-BookCounts CountBook(const GQuestLst& book, const GQuestRec* group) {
+QuestCounts BookCounts::OfGroup(const GQuestRec& group) const {
+    const auto found = byGroup.find(group.Id);
+    return found != byGroup.end() ? found->second : QuestCounts{};
+}
+
+BookCounts CountBook(const GQuestLst& book) {
     BookCounts counts;
-    const std::uint32_t groupId = group != nullptr ? group->Id : 0;
+    // A group's quests mostly stand together: the group of the quest before is looked up once.
+    std::uint32_t lastOwner = 0;
+    QuestCounts* group = nullptr;
     for (const GQuestRec* rec = book.First->Next; rec != nullptr; rec = rec->Next) {
         switch (rec->Kind) {
-        case qkQuest:
-            ++counts.quests;
-            counts.doneQuests += rec->Done ? 1 : 0;
-            if (groupId != 0 && rec->OwnerId == groupId) {
-                ++counts.groupQuests;
-                counts.groupDoneQuests += rec->Done ? 1 : 0;
+        case qkQuest: {
+            const std::size_t done = rec->Done ? 1 : 0;
+            ++counts.quests.quests;
+            counts.quests.done += done;
+            if (group == nullptr || rec->OwnerId != lastOwner) {
+                lastOwner = rec->OwnerId;
+                group = &counts.byGroup[lastOwner];
             }
+            ++group->quests;
+            group->done += done;
             break;
+        }
         case qkFreeEntry:
             ++counts.entries;
             ++counts.freeEntries;
@@ -45,14 +56,14 @@ std::string GroupedCount(std::size_t count) {
 std::string StatusLineText(const BookCounts& counts, const GQuestRec* group, bool unsaved,
                            bool journalChanged) {
     const std::string between = Cp1251(" · ");
-    std::string text = Cp1251("Квестов: ") + GroupedCount(counts.quests) + Cp1251(", выполнено ") +
-                       GroupedCount(counts.doneQuests) + between + Cp1251("Записей: ") +
-                       GroupedCount(counts.entries) + Cp1251(", нераспределённых ") +
-                       GroupedCount(counts.freeEntries);
+    std::string text = Cp1251("Квестов: ") + GroupedCount(counts.quests.quests) +
+                       Cp1251(", выполнено ") + GroupedCount(counts.quests.done) + between +
+                       Cp1251("Записей: ") + GroupedCount(counts.entries) +
+                       Cp1251(", нераспределённых ") + GroupedCount(counts.freeEntries);
     if (group != nullptr) {
+        const QuestCounts own = counts.OfGroup(*group);
         text += between + Cp1251("Группа ") + Quoted(group->Text) + Cp1251(": квестов ") +
-                GroupedCount(counts.groupQuests) + Cp1251(", выполнено ") +
-                GroupedCount(counts.groupDoneQuests);
+                GroupedCount(own.quests) + Cp1251(", выполнено ") + GroupedCount(own.done);
     }
     if (unsaved) {
         text += between + Cp1251("Не записано");

@@ -3,22 +3,29 @@
 #include "quest/quest_lst.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
-// What the status line counts: the book's quests and journal entries, and the quests of one
-// group.
-struct BookCounts {
+// Quests, and the completed ones among them.
+struct QuestCounts {
     std::size_t quests = 0;
-    std::size_t doneQuests = 0;
-    std::size_t entries = 0; // free and filed
-    std::size_t freeEntries = 0;
-    std::size_t groupQuests = 0;
-    std::size_t groupDoneQuests = 0;
+    std::size_t done = 0;
 };
 
-// Counts the book in one walk of its chain; group, when given, is the group whose quests are
-// counted too.
-BookCounts CountBook(const GQuestLst& book, const GQuestRec* group);
+// What the status line counts: the book's quests and journal entries, and each group's quests,
+// so that a selection in the tree needs no walk of its own.
+struct BookCounts {
+    QuestCounts quests;
+    std::size_t entries = 0; // free and filed
+    std::size_t freeEntries = 0;
+    std::unordered_map<std::uint32_t, QuestCounts> byGroup; // by the group's Id
+
+    QuestCounts OfGroup(const GQuestRec& group) const;
+};
+
+// Counts the book in one walk of its chain.
+BookCounts CountBook(const GQuestLst& book);
 
 // What the status line says, in Windows-1251: "Квестов: 120, выполнено 34 · Записей: 1 250,
 // нераспределённых 12", then the group's part where group is given, then "Не записано" and

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileSystemWatcher>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <filesystem>
 #include <ostream>
@@ -204,6 +205,23 @@ TEST_F(StatusLine, unsavedUntilSavedOrTakenBackToTheSavedStep) {
     EXPECT_EQ(Status().find("Не записано"), std::string::npos) << Status();
 }
 
+// A branch's state is saved with the book: opened by hand it is unsaved, closed again it is
+// as saved.
+TEST_F(StatusLine, aBranchOpenedByHandIsUnsavedUntilClosedAgain) {
+    QTreeWidgetItem* beta = nullptr;
+    for (QTreeWidgetItemIterator it(Tree()); *it != nullptr; ++it) {
+        if ((*it)->text(0) == QString::fromUtf8("Бета")) {
+            beta = *it;
+        }
+    }
+    ASSERT_NE(beta, nullptr);
+    ASSERT_FALSE(beta->isExpanded());
+    Tree()->expandItem(beta);
+    EXPECT_NE(Status().find(" · Не записано"), std::string::npos) << Status();
+    Tree()->collapseItem(beta);
+    EXPECT_EQ(Status(), kCounts);
+}
+
 // Thousands stand apart by a blank, at every length.
 TEST(StatusLineText, groupsThousandsAndJoinsThePartsByDots) {
     const std::pair<std::size_t, const char*> counts[] = {
@@ -214,8 +232,7 @@ TEST(StatusLineText, groupsThousandsAndJoinsThePartsByDots) {
         EXPECT_EQ(GroupedCount(count), text) << count;
     }
     BookCounts book;
-    book.quests = 120;
-    book.doneQuests = 34;
+    book.quests = {120, 34};
     book.entries = 1250;
     book.freeEntries = 12;
     EXPECT_EQ(Cp1251ToUtf8(StatusLineText(book, nullptr, true, true)),
