@@ -322,6 +322,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   [] {
                                       JournalWatch::ReplaceByRename({"Первая", "Вторая"});
                                   }},
+                    // The old file lives on under another name (a backup's hard link), so
+                    // the system keeps telling of it: the watch must move to the new one.
+                    JournalChange{"replacedByRenameTheOldKeptByALink",
+                                  [] {
+                                      std::filesystem::create_hard_link("JOURNAL.HTM",
+                                                                        "JOURNAL.OLD");
+                                      JournalWatch::ReplaceByRename({"Первая", "Вторая"});
+                                  }},
                     JournalChange{"removedThenWrittenAnew",
                                   [] {
                                       std::filesystem::remove("JOURNAL.HTM");
