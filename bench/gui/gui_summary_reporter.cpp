@@ -49,6 +49,7 @@ constexpr std::array kMeasures = {
     Measure{"find: keystroke, first letter", "BM_FindKeystroke/first_letter", kNone, 50.0},
     Measure{"find: keystroke, a whole word", "BM_FindKeystroke/last_letter_of_word", kNone, 50.0},
     Measure{"find: keystroke, no match", "BM_FindKeystroke/no_match", kNone, 50.0},
+    Measure{"status line: recount", "BM_StatusLineRecount", kNone, 5.0},
 };
 
 std::string TargetText(const Measure& m) {

@@ -62,6 +62,7 @@ TMainFrom::TMainFrom() {
         askTheBook_ = true; // until saved, the work is only in the rescue copy
     }
     savedPlace_ = history_.Place();
+    WatchJournal();
     RebuildList();
     ListBox34Click(nullptr);
     RebuildTree();
@@ -85,6 +86,7 @@ bool TMainFrom::SaveBook() {
     }
     savedPlace_ = history_.Place();
     askTheBook_ = false;
+    UpdateStatusLine();
     return true;
 }
 
@@ -146,6 +148,7 @@ void TMainFrom::TreeView14Change(TObject* /*Sender*/, TTreeNode* Node) {
         Memo17->SetText(rec->Note);
     }
     EnableCommands(*this, &Command::onTree);
+    UpdateStatusLine();
 }
 
 // A branch opened or closed by hand is no change of its own; one a command's selection opens

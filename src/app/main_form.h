@@ -2,6 +2,9 @@
 
 #include "app/list_filter.h"
 #include "app/rescue_writer.h"
+#include "app/status_line.h"
+#include "core/file_state.h"
+#include "forms/file_watch.h"
 #include "forms/form.h"
 #include "forms/image_list.h"
 #include "forms/timer.h"
@@ -9,8 +12,10 @@
 #include "quest/book_history.h"
 #include "quest/quest_lst.h"
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,7 @@ class TGroupBox;
 class TListBox;
 class TMemo;
 class TSpeedButton;
+class TStatusBar;
 
 // The program's window: the quest tree on the left, the commands in the middle, the journal
 // entries on the right, each view with a pane showing its selected record.
@@ -53,6 +59,7 @@ public:
     TMemo* Memo37;
     TSpeedButton* Button10;
     TSpeedButton* Button30;
+    TStatusBar* StatusBar1 = nullptr;
     TImageList* ImageList;
 
     TMainFrom();
@@ -137,8 +144,28 @@ private:
     std::uint64_t savedPlace_ = 0;
     bool askTheBook_ = false;
     TTimer rescueTimer_;
+    // The journal as the last re-read (or the start) found it, watched for another program's
+    // changes, and whether it is other than that now.
+    TFileWatch journalWatch_;
+    FileState journalState_;
+    bool journalChanged_ = false;
+    // What the status line last counted and told, and where: the book changes only by steps,
+    // so a selection costs no walk of it; and the book is compared with the saved one only
+    // when a branch opened by hand leaves that to do.
+    BookCounts counts_;
+    std::optional<std::uint64_t> countedPlace_;
+    std::uint64_t handBranches_ = 0; // branches opened or closed by hand
+    std::optional<std::array<std::uint64_t, 4>> unsavedAt_;
+    bool unsaved_ = false;
 
     void CreateControls(); // the form description
+    // The status line told again what the book and the journal are now: after every change,
+    // save, re-read, and selection in the tree.
+    void UpdateStatusLine();
+    // Watches the journal from its state now.
+    void WatchJournal();
+    // The journal was read whole as it stood in state.
+    void JournalRead(const FileState& state);
     // Runs a command that may change the book, recorded as one step of the history.
     void RecordStep(const std::function<void(BookStep& step)>& command);
     // After an undo or redo of step: the views rebuilt, the selections kept where they can be,

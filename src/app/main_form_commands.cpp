@@ -7,6 +7,7 @@
 #include "app/unit_texts.h"
 #include "app/view_fillers.h"
 #include "core/cp1251.h"
+#include "core/file_state.h"
 #include "core/message_dlg.h"
 #include "forms/buttons.h"
 #include "forms/list_box.h"
@@ -210,8 +211,10 @@ void TMainFrom::Button28Click(TObject* /*Sender*/) {
 
 void TMainFrom::Button29Click(TObject* /*Sender*/) {
     TControl* focused = FocusedButton();
+    const FileState journal = StateOfPath(JournalFileName);
     RecordStep([&](BookStep& step) {
         ReadJournal(*Quests, step, JournalFileName);
+        JournalRead(journal);
         RefreshAfterRecordsDied(0);
         KeepFocusOffDisabled(focused, ListBox34);
     });

@@ -22,8 +22,15 @@ void TMainFrom::RecordStep(const std::function<void(BookStep& step)>& command) {
             form->recording_ = nullptr;
             form->history_.Add(std::move(step));
         }
-    } end{this, step};
-    command(*step);
+    };
+    try {
+        const EndRecording end{this, step};
+        command(*step);
+    } catch (...) {
+        UpdateStatusLine(); // the step holds what the command changed before it failed
+        throw;
+    }
+    UpdateStatusLine();
 }
 
 void TMainFrom::SetBranchOpen(GQuestRec* rec, bool open) {
@@ -32,6 +39,8 @@ void TMainFrom::SetBranchOpen(GQuestRec* rec, bool open) {
     } else if (rec->Expanded != open) {
         rec->Expanded = open;
         askTheBook_ = true;
+        ++handBranches_;
+        UpdateStatusLine();
     }
 }
 
@@ -103,6 +112,7 @@ void TMainFrom::ShowStep(BookStep* step, GQuestRec* listBefore, GQuestRec* treeB
         ShowRecord(shown, false);
     }
     KeepFocusOffDisabled(focused, TreeView14);
+    UpdateStatusLine();
 }
 
 bool TMainFrom::CanUndo() const {

@@ -12,9 +12,13 @@
 #include "forms/image_list.h"
 #include "forms/list_box.h"
 #include "forms/short_cut.h"
+#include "forms/status_bar.h"
 #include "forms/tree_view.h"
 
 namespace {
+
+// The status line's height, which the window grows by under the three columns.
+constexpr int kStatusLineHeight = 20;
 
 TSpeedButton* FilterButton(TWinControl* parent, int left, int width, int group) {
     auto* button = new TSpeedButton(parent);
@@ -85,7 +89,7 @@ void ConnectCommands(TMainFrom& form) {
 void TMainFrom::CreateControls() {
     SetCaption(Cp1251(" Tolvane"));
     SetBorderStyle(bsSingle, biSystemMenu | biMinimize);
-    SetClientSize(813, 609);
+    SetClientSize(813, 609 + kStatusLineHeight);
     SetPosition(287, 152);
     SetColor(clBtnFace);
     SetShowHint(true);
@@ -159,6 +163,9 @@ void TMainFrom::CreateControls() {
     Memo36 = PaneMemo(GroupBox3, 364, 2);
     Memo37 = PaneMemo(GroupBox3, 480, 3);
     SetActiveControl(ListBox34);
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->SetBounds(4, 607, 805, kStatusLineHeight);
 
     ConnectCommands(*this);
     NameForScreenReaders();

@@ -436,7 +436,7 @@ TEST_F(MainWindowTest, treeNoteButtonChoosesTheModeByKind) {
 TEST_F(MainWindowTest, dialogIsCentredOverTheMainWindow) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(OpenDialogOverMainForm(), testing::ExitedWithCode(0),
-                "dialog at 517,260, expected 517,260\n.*dialog at 0,0");
+                "dialog at 517,270, expected 517,270\n.*dialog at 0,0");
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "main_window_fixture.h"
 
+#include "forms/group_box.h"
+#include "forms/status_bar.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -41,9 +44,13 @@ TEST_F(MainWindowTest, startsWithoutSelectionWithOrWithoutDataFile) {
 TEST_F(MainWindowTest, windowHasItsCaptionSizeAndPlace) {
     Start();
     EXPECT_EQ(form->Caption(), " Tolvane");
-    EXPECT_EQ(form->Widget()->geometry().size(), QSize(813, 609));
+    EXPECT_EQ(form->Widget()->geometry().size(), QSize(813, 629));
     EXPECT_EQ(form->TreeView14->Widget()->geometry(), QRect(8, 40, 329, 297));
     EXPECT_EQ(form->Button29->Widget()->geometry(), QRect(12, 568, 85, 25));
+    // The status line below the columns, which keep their place.
+    EXPECT_EQ(form->GroupBox1->Widget()->geometry(), QRect(4, 4, 345, 601));
+    EXPECT_EQ(form->GroupBox3->Widget()->geometry(), QRect(464, 4, 345, 601));
+    EXPECT_EQ(form->StatusBar1->Widget()->geometry(), QRect(4, 607, 805, 20));
     EXPECT_EQ(form->Left(), 287);
     EXPECT_EQ(form->Top(), 152);
     form->Widget()->activateWindow();

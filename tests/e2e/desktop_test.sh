@@ -357,7 +357,7 @@ for screen in 1920x1080 1366x768 1024x720 800x600; do
             # under a window manager, wait for the frame
             [[ $manager == nowm || $fw -gt $cw ]] || return 1
             read -r want_x want_y < <(expected_place "${screen%x*}" "${screen#*x}" "$fw" "$fh")
-            [[ $fx -eq $want_x && $fy -eq $want_y && $cw -eq 813 && $ch -eq 609 ]]
+            [[ $fx -eq $want_x && $fy -eq $want_y && $cw -eq 813 && $ch -eq 629 ]]
         }
         if wait_until 15 placed; then
             log "$screen $manager: frame ${fw}x${fh} at $fx,$fy"

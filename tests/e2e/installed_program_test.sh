@@ -18,7 +18,7 @@ fi
 readonly cmake_cmd=$1 build_dir=$2 bin_subdir=$3 fixtures=$4 expected_tool=$5 close_tool=$6
 
 # The window's client area and the middle column's buttons, in client coordinates.
-readonly want_left=287 want_top=152 want_width=813 want_height=609
+readonly want_left=287 want_top=152 want_width=813 want_height=629
 readonly column_left=352 column_top=4
 readonly button_left=12 button_width=85 button_height=25
 readonly save_top=536 reread_top=568

@@ -251,7 +251,7 @@ TEST(WindowPlace, designedPlaceWhereTheFrameFitsElseTheAreasStart) {
     ASSERT_NE(row, std::end(cases))
         << "no row for a screen of " << area.width() << "x" << area.height();
     TForm form;
-    form.SetClientSize(813, 609);
+    form.SetClientSize(813, 629);
     form.SetPosition(287, 152);
     form.Show();
     const QPoint place = form.Widget()->frameGeometry().topLeft();

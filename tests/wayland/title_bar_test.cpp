@@ -42,7 +42,7 @@ TEST_P(TitleBarRequest, leavesTheWindowAsItWasAndTheClosingQuestionComes) {
     QWidget* widget = form->Widget();
     EXPECT_TRUE(QTest::qWaitFor(
         [widget] {
-            return widget->windowState() == Qt::WindowNoState && widget->size() == QSize(813, 609);
+            return widget->windowState() == Qt::WindowNoState && widget->size() == QSize(813, 629);
         },
         10000));
     QTest::qWait(300); // a protocol error would end the program here
