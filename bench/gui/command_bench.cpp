@@ -11,6 +11,8 @@
 #include "forms/tree_view.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QTreeWidget>
 
 #include <array>
@@ -387,6 +389,50 @@ void BM_Save(benchmark::State& state) {
     TimeCommand(state, window, steps);
 }
 
+// A thousand entries selected in the list (under "Все", from the middle on) filed under one
+// quest by "< Добавить": one step, one rebuild of the views; taken back again by undo.
+void BM_FileThousandSelected(benchmark::State& state) {
+    const CommandWindow window(state);
+    TMainFrom& form = window.Form();
+    const GQuestRec* quest = CurrentQuest(window.Book());
+    if (Missing(state, {quest})) {
+        return;
+    }
+    auto* list = qobject_cast<QListView*>(form.ListBox34->Widget());
+    CommandSteps steps;
+    steps.setup = [&] {
+        if (!SelectInTree(form, quest)) {
+            return std::string("cannot select the quest");
+        }
+        // The first a free entry, which the list's rule for "< Добавить" looks at.
+        int first = form.ListBox34->Count() / 2;
+        while (first < form.ListBox34->Count() &&
+               static_cast<const GQuestRec*>(form.ListBox34->Object(first))->Kind != qkFreeEntry) {
+            ++first;
+        }
+        if (form.ListBox34->Count() < first + 1000) {
+            return std::string("the list holds too few entries");
+        }
+        QAbstractItemModel* rows = list->model();
+        list->selectionModel()->select(
+            QItemSelection(rows->index(first, 0), rows->index(first + 999, 0)),
+            QItemSelectionModel::ClearAndSelect);
+        return Fault(form.SelectedEntries().size() == 1000 && form.Button24->Enabled(),
+                     "cannot select a thousand entries");
+    };
+    steps.command = [&] { return Press(form.Button24, "Button24"); };
+    steps.check = [&] {
+        const BookStep* step = form.History().NextUndo();
+        return Fault(step != nullptr && step->Name().find("(1000)") != std::string::npos,
+                     "the thousand entries were not filed as one step");
+    };
+    steps.teardown = [&] {
+        form.UndoCommand(nullptr);
+        return Fault(form.CanRedo(), "the filing was not taken back");
+    };
+    TimeCommand(state, window, steps);
+}
+
 // The journal the book was read from, unchanged: the everyday re-read.
 void BM_ReRead(benchmark::State& state) {
     const CommandWindow window(state);
@@ -476,5 +522,6 @@ BENCHMARK(BM_ListNote)->Apply(WindowSizes);
 BENCHMARK(BM_Save)->Apply(WindowSizes);
 BENCHMARK(BM_ReRead)->Apply(WindowSizes);
 BENCHMARK(BM_Drop)->Apply(WindowSizes);
+BENCHMARK(BM_FileThousandSelected)->Apply(WindowSizes);
 
 } // namespace
