@@ -101,11 +101,20 @@ protected:
         QApplication::processEvents();
     }
 
+    // Enter in the text field; a dialog that stays up fails the test and is closed.
+    static void Enter() {
+        QTest::keyClick(ChooserForm->Edit1->Widget(), Qt::Key_Return);
+        if (ChooserForm->ModalResult() != mrOk) {
+            ADD_FAILURE() << "Enter did not end the dialog";
+            ChooserForm->Close();
+        }
+    }
+
     // Ctrl+M, the typed text, Enter in the text field.
     void FileByTyping(const std::string& typed) {
         InChooser([typed] {
             Type(typed);
-            QTest::keyClick(ChooserForm->Edit1->Widget(), Qt::Key_Return);
+            Enter();
         });
     }
 
@@ -231,7 +240,7 @@ TEST_P(ChooserFromList, filesTheEntryAndMovesToTheNext) {
     InChooser([&c] {
         Type(c.typed);
         if (!c.doubleClickSecondRow) {
-            QTest::keyClick(ChooserForm->Edit1->Widget(), Qt::Key_Return);
+            Enter();
             return;
         }
         const QRect row = Rows()->visualRect(Rows()->model()->index(1, 0));
