@@ -50,6 +50,11 @@ constexpr std::array kMeasures = {
     Measure{"find: keystroke, a whole word", "BM_FindKeystroke/last_letter_of_word", kNone, 50.0},
     Measure{"find: keystroke, no match", "BM_FindKeystroke/no_match", kNone, 50.0},
     Measure{"status line: recount", "BM_StatusLineRecount", kNone, 5.0},
+    Measure{"chooser: open, every quest listed", "BM_ChooserOpens", kNone, 500.0},
+    Measure{"chooser: keystroke, first letter", "BM_ChooserKeystroke/first_letter", kNone, 50.0},
+    Measure{"chooser: keystroke, a whole word", "BM_ChooserKeystroke/last_letter_of_word", kNone,
+            50.0},
+    Measure{"chooser: keystroke, no match", "BM_ChooserKeystroke/no_match", kNone, 50.0},
 };
 
 std::string TargetText(const Measure& m) {

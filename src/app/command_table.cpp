@@ -124,6 +124,18 @@ const std::vector<Command>& TMainFrom::Commands() {
          .place = cpTree,
          .menuGroup = 3,
          .undone = "one step"},
+        // No button: the column that holds the focus decides what is filed, the list's
+        // selected entries or the tree's filed entry.
+        {.handler = "ChooserCommand",
+         .caption = "В квест",
+         .keys = {"Ctrl+M"},
+         .hint = "В квест",
+         .accessibleName = "В квест",
+         .whenUsed = [](const TMainFrom& f) { return f.CanChooseQuest(); },
+         .run = &TMainFrom::ChooserCommand,
+         .place = cpBoth,
+         .menuGroup = 3,
+         .undone = "one step"},
         {.handler = "Button26Click",
          .caption = "Статус квеста",
          .keys = {"Ctrl+D"},

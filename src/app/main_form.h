@@ -97,6 +97,10 @@ public:
     // book as a web page.
     void FindCommand(TObject* Sender);
     void ExportCommand(TObject* Sender);
+    // " В квест" (Ctrl+M): files the list's selected entries, or moves the tree's filed entry,
+    // into a quest chosen by typing its name; from the column that holds the focus.
+    void ChooserCommand(TObject* Sender);
+    bool CanChooseQuest() const;
     // Undo and redo of the book's changes, a step at a time (Ctrl+Z; Ctrl+Shift+Z, Ctrl+Y).
     void UndoCommand(TObject* Sender);
     void RedoCommand(TObject* Sender);

@@ -90,6 +90,11 @@ bool TControl::Focused() const {
     return widget_->hasFocus();
 }
 
+bool TControl::HoldsFocus() const {
+    const QWidget* focus = widget_->window()->focusWidget();
+    return focus != nullptr && (focus == widget_ || widget_->isAncestorOf(focus));
+}
+
 TWinControl::TWinControl(TWinControl* parent, QWidget* widget) : TControl(parent, widget) {}
 
 TWinControl::~TWinControl() {

@@ -39,6 +39,9 @@ public:
     void SetTabOrder(int order);
     void SetFocus();
     bool Focused() const;
+    // Whether the window's focus is on the control or on one inside it, whether or not the
+    // window is active now.
+    bool HoldsFocus() const;
 
     // The form the control stands on, or nullptr.
     TForm* Form() const;

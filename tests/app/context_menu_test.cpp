@@ -186,6 +186,7 @@ TEST_F(ContextMenus, treeMenuOffersTheTreesCommandsWithTheirKeys) {
                                        "---",
                                        "< Добавить\tCtrl+Left (greyed)",
                                        "Убрать >\tCtrl+Right (greyed)",
+                                       "В квест\tCtrl+M (greyed)",
                                        "---",
                                        "Статус квеста\tCtrl+D",
                                        "Удалить\tDel",
@@ -207,10 +208,10 @@ TEST_F(ContextMenus, listMenuOffersTheListsCommandsWithTheirKeys) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::ControlModifier);
     EXPECT_EQ(MenuItems(kList),
               (Items{"Отменить\tCtrl+Z (greyed)", "Повторить\tCtrl+Shift+Z (greyed)", "---",
-                     "Редактировать примечание\tF2", "---", "< Добавить\tCtrl+Left (greyed)", "---",
-                     "[ ] Нераспределенные\tCtrl+4", "[x] Распределенные\tCtrl+5",
-                     "[ ] Все\tCtrl+6", "---", "Поиск\tCtrl+F", "---", "Перечитать\tF5",
-                     "Записать\tCtrl+S", "Экспорт\tCtrl+E"}));
+                     "Редактировать примечание\tF2", "---", "< Добавить\tCtrl+Left (greyed)",
+                     "В квест\tCtrl+M", "---", "[ ] Нераспределенные\tCtrl+4",
+                     "[x] Распределенные\tCtrl+5", "[ ] Все\tCtrl+6", "---", "Поиск\tCtrl+F", "---",
+                     "Перечитать\tF5", "Записать\tCtrl+S", "Экспорт\tCtrl+E"}));
 }
 
 // Whatever the selections, and whichever refresh routine ran last ("< Добавить" has a rule in
@@ -254,6 +255,13 @@ TEST_P(MenuState, greyedAsItsButton) {
                 EXPECT_EQ(!greyed, note->Enabled()) << view << " " << caption;
             } else if (caption == "Отменить" || caption == "Повторить") {
                 EXPECT_TRUE(greyed) << caption; // nothing done yet to take back
+            } else if (caption == "В квест") {
+                // Something to file from the view: the list's entry, the tree's filed one.
+                const TTreeNode* node = form->TreeView14->Selected();
+                const bool something =
+                    view == kList ? form->ListBox34->ItemIndex() >= 0
+                                  : node != nullptr && RecordOf(node)->Kind == qkFiledEntry;
+                EXPECT_EQ(!greyed, something) << view;
             } else if (caption == "Поиск" || caption == "Экспорт") {
                 EXPECT_FALSE(greyed) << caption;
             } else {
@@ -407,6 +415,15 @@ INSTANTIATE_TEST_SUITE_P(
             "listEditNote", kList, "Редактировать примечание",
             [](ContextMenus& w) { w.SelectInList("Свободная 1"); },
             [](ContextMenus&, const Lines& m) { EXPECT_EQ(m, Lines{" Редактирование записи"}); }},
+        ChooseCase{"listChooser", kList, "В квест",
+                   [](ContextMenus& w) { w.SelectInList("Свободная 2"); },
+                   [](ContextMenus& w, const Lines& m) {
+                       EXPECT_EQ(m, Lines{" В квест"});
+                       EXPECT_EQ(w.Record("Свободная 2")->Kind, qkFreeEntry); // cancelled
+                   }},
+        ChooseCase{"treeChooser", kTree, "В квест",
+                   [](ContextMenus& w) { w.ClickNode(w.Record("Запись о поиске")); },
+                   [](ContextMenus&, const Lines& m) { EXPECT_EQ(m, Lines{" В квест"}); }},
         ChooseCase{"listFiledEntries", kList, "Распределенные", [](ContextMenus&) {},
                    [](ContextMenus& w, const Lines&) {
                        EXPECT_TRUE(w.form->Button32->Down());

@@ -391,6 +391,7 @@ TEST_F(Keys, noKeyActsWhileAModalWindowIsUp) {
             {Qt::Key_3, Qt::ControlModifier},
             {Qt::Key_6, Qt::ControlModifier},
             {Qt::Key_F, Qt::ControlModifier},
+            {Qt::Key_M, Qt::ControlModifier},
             {Qt::Key_E, Qt::ControlModifier},
             {Qt::Key_Q, Qt::ControlModifier}};
         for (const auto& [key, modifiers] : keys) {
