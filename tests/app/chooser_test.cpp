@@ -301,6 +301,21 @@ TEST_F(Chooser, anEveningSortedFromTheKeyboard) {
     EXPECT_EQ(ListLines(), Lines{"Свободная 3"});
 }
 
+// Several entries selected in the list go into the typed quest together, as one step, and the
+// list goes on with the entry after the last of them.
+TEST_F(Chooser, severalSelectedEntriesFiledTogether) {
+    ClickItem(0);
+    ClickItem(1, Qt::ShiftModifier);
+    ASSERT_EQ(form->SelectedEntries().size(), 2u);
+    FileByTyping("охо");
+    EXPECT_EQ(QuestOf("Свободная 1"), "Охота");
+    EXPECT_EQ(QuestOf("Свободная 2"), "Охота");
+    EXPECT_EQ(ListSelection(), "Свободная 3");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(QuestOf("Свободная 1"), "");
+    EXPECT_EQ(QuestOf("Свободная 2"), "");
+}
+
 // From the tree: the selected filed entry moves to the typed quest, and the tree shows it
 // there, a completed quest's branch with every quest shown.
 struct FromTreeCase {
