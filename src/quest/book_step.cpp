@@ -9,11 +9,15 @@
 BookStep::BookStep(GQuestLst& book, std::string name)
     : book_(book), name_(std::move(name)), otherLastId_(book.LastId) {}
 
+bool BookStep::Holds(const Move& move) const {
+    return (undone_ ? move.from : move.to) == nullptr;
+}
+
 BookStep::~BookStep() {
     // From the log, finished or not: a record made and taken out by the step has both moves,
     // and only one of them frees it.
     for (const Move& move : moves_) {
-        if ((undone_ ? move.from : move.to) == nullptr) {
+        if (Holds(move)) {
             delete move.rec;
         }
     }
@@ -106,16 +110,6 @@ void BookStep::Finish() {
     });
     fields_.shrink_to_fit();
     moves_.shrink_to_fit();
-    // A command puts a record into the chain only when it makes it, and takes one out only to
-    // delete it: each record made or deleted has one such move.
-    for (const Move& move : moves_) {
-        if (move.from == nullptr) {
-            created_.push_back(move.rec);
-        }
-        if (move.to == nullptr) {
-            removed_.push_back(move.rec);
-        }
-    }
     const auto isEntry = [](RecordKind kind) {
         return kind == qkFreeEntry || kind == qkFiledEntry;
     };
@@ -176,14 +170,17 @@ void BookStep::Swap() {
 
 std::size_t BookStep::CountBytes() const {
     std::size_t bytes = sizeof(*this) + name_.capacity() + fields_.capacity() * sizeof(Fields) +
-                        moves_.capacity() * sizeof(Move) +
-                        (removed_.capacity() + created_.capacity()) * sizeof(GQuestRec*);
+                        moves_.capacity() * sizeof(Move);
     for (const Fields& f : fields_) {
         bytes += f.hasTexts ? f.text.capacity() + f.note.capacity() : 0;
     }
-    for (const GQuestRec* rec : undone_ ? created_ : removed_) {
-        bytes +=
-            sizeof(GQuestRec) + rec->Text.capacity() + rec->Date.capacity() + rec->Note.capacity();
+    // The records in no chain on the book's side of the step, which the step keeps alive.
+    for (const Move& move : moves_) {
+        if (Holds(move)) {
+            const GQuestRec* rec = move.rec;
+            bytes += sizeof(GQuestRec) + rec->Text.capacity() + rec->Date.capacity() +
+                     rec->Note.capacity();
+        }
     }
     return bytes;
 }

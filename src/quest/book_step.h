@@ -96,6 +96,9 @@ private:
     };
 
     Fields& Snapshot(GQuestRec* rec);
+    // Whether the move's record stands in no chain on the book's side of the step, so that the
+    // step keeps it alive.
+    bool Holds(const Move& move) const;
     static void SwapFields(Fields& fields);
     bool InChain(const GQuestRec* rec) const;
     GQuestRec* PlaceOf(const GQuestRec* rec) const;
@@ -108,8 +111,6 @@ private:
     std::vector<Move> moves_;
     std::unordered_map<const GQuestRec*, std::size_t> touched_; // while recording
     std::uint32_t otherLastId_;
-    // Records in no chain after the step, and before it.
-    std::vector<GQuestRec*> removed_, created_;
     GQuestRec* focus_ = nullptr;
     bool undone_ = false;
     bool changesEntries_ = false;

@@ -5,7 +5,7 @@
 #include "core/message_dlg.h"
 #include "quest/book_commands.h"
 #include "quest/book_history.h"
-#include "quest/data_io.h"
+#include "quest/save_faults/saved_books.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +20,7 @@ namespace {
 
 // What a save of the book would write, with the last Id, which the file does not hold.
 std::string SavedBytes(const GQuestLst& book) {
-    std::string bytes;
-    DataWriter out([&bytes](std::string_view part) {
-        bytes.append(part);
-        return true;
-    });
-    for (const GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
-        rec->WriteTo(out);
-    }
-    out.Finish();
-    return bytes + "|" + std::to_string(book.LastId);
+    return BytesOf(book) + "|" + std::to_string(book.LastId);
 }
 
 std::vector<GQuestRec*> RecordsOf(const GQuestLst& book, std::initializer_list<RecordKind> kinds) {
