@@ -25,20 +25,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using Items = PopupRecorder::Items;
 
-// Альфа holds a completed quest, Бета a current one with a filed entry, Пустая nothing.
-void WriteMenuBook() {
-    SampleBook sample;
-    GQuestRec* alpha = sample.Group("Альфа");
-    GQuestRec* beta = sample.Group("Бета");
-    sample.Group("Пустая");
-    sample.Quest("Старый", alpha, true);
-    GQuestRec* search = sample.Quest("Поиск", beta);
-    sample.Entry("Свободная 1");
-    sample.Entry("Запись о поиске", search);
-    sample.Entry("Свободная 2");
-    sample.Save();
-}
-
 enum View { kTree, kList };
 enum Ask { kRightClick, kMenuKey, kShiftF10 };
 
@@ -53,7 +39,7 @@ public:
 
     void SetUp() override {
         MainWindowTest::SetUp();
-        WriteMenuBook();
+        WriteSmallBook();
         Start();
     }
 

@@ -22,20 +22,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Альфа holds a completed quest, Бета a current one with a filed entry, Пустая nothing.
-void WriteKeyBook() {
-    SampleBook sample;
-    GQuestRec* alpha = sample.Group("Альфа");
-    GQuestRec* beta = sample.Group("Бета");
-    sample.Group("Пустая");
-    sample.Quest("Старый", alpha, true);
-    GQuestRec* search = sample.Quest("Поиск", beta);
-    sample.Entry("Свободная 1");
-    sample.Entry("Запись о поиске", search);
-    sample.Entry("Свободная 2");
-    sample.Save();
-}
-
 // Every modal window that comes up while it lives: its caption, and the text of a box. Each
 // is closed at once as the user closes it (a box by its first button).
 class ModalRecorder {
@@ -86,7 +72,7 @@ public:
 
     void SetUp() override {
         MainWindowTest::SetUp();
-        WriteKeyBook();
+        WriteSmallBook();
         Start();
     }
 

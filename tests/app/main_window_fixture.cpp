@@ -201,3 +201,16 @@ void MainWindowTest::TypeIntoDialog(const std::string& nameUtf8, const std::stri
     Type(EditForm->Memo1->Widget(), nameUtf8);
     Type(EditForm->Memo2->Widget(), noteUtf8);
 }
+
+void WriteSmallBook(const std::string& filedNote) {
+    SampleBook sample;
+    GQuestRec* alpha = sample.Group("Альфа");
+    GQuestRec* beta = sample.Group("Бета");
+    sample.Group("Пустая");
+    sample.Quest("Старый", alpha, true);
+    GQuestRec* search = sample.Quest("Поиск", beta);
+    sample.Entry("Свободная 1");
+    sample.Entry("Запись о поиске", search)->Note = Cp1251(filedNote);
+    sample.Entry("Свободная 2");
+    sample.Save();
+}

@@ -83,3 +83,9 @@ public:
     void Save(const std::string& file = "TOLVANE.DAT");
     GQuestLst book;
 };
+
+// The small book most window tests use, as TOLVANE.DAT in the working folder: Альфа holds a
+// completed quest (Старый), Бета a current one (Поиск) with a filed entry (Запись о поиске,
+// with filedNote as its note), Пустая nothing; the free entries Свободная 1 and Свободная 2
+// stand before and after the filed one.
+void WriteSmallBook(const std::string& filedNote = "");

@@ -58,18 +58,7 @@ public:
 
     void SetUp() override {
         StatusTest::SetUp();
-        // Альфа holds a completed quest, Бета a current one with a filed entry, Пустая
-        // nothing; two free entries; the journal holds every entry.
-        SampleBook sample;
-        GQuestRec* alpha = sample.Group("Альфа");
-        GQuestRec* beta = sample.Group("Бета");
-        sample.Group("Пустая");
-        sample.Quest("Старый", alpha, true);
-        GQuestRec* search = sample.Quest("Поиск", beta);
-        sample.Entry("Свободная 1");
-        sample.Entry("Запись о поиске", search);
-        sample.Entry("Свободная 2");
-        sample.Save();
+        WriteSmallBook(); // and a journal that holds every entry
         WriteBytes("JOURNAL.HTM", JournalOf(kJournalTexts));
         Start();
         Click(form->Button13); // every quest

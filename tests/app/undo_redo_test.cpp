@@ -22,21 +22,6 @@ std::string DataFileBytes() {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Альфа holds a completed quest, Бета a current one with a filed entry with a note, Пустая
-// nothing; two free entries, all in the journal.
-void WriteUndoBook() {
-    SampleBook sample;
-    GQuestRec* alpha = sample.Group("Альфа");
-    GQuestRec* beta = sample.Group("Бета");
-    sample.Group("Пустая");
-    sample.Quest("Старый", alpha, true);
-    GQuestRec* search = sample.Quest("Поиск", beta);
-    sample.Entry("Свободная 1");
-    sample.Entry("Запись о поиске", search)->Note = Cp1251("заметка");
-    sample.Entry("Свободная 2");
-    sample.Save();
-}
-
 class UndoRedo : public MainWindowTest {
 public:
     using MainWindowTest::AnswerBox;
@@ -49,7 +34,7 @@ public:
 
     void SetUp() override {
         MainWindowTest::SetUp();
-        WriteUndoBook();
+        WriteSmallBook("заметка");
         Start();
     }
 
