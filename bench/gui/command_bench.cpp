@@ -46,26 +46,6 @@ private:
     Census before_;
 };
 
-// The middle one of the records that pass test, or nullptr.
-GQuestRec* MiddleRecord(const GQuestLst& book, const std::function<bool(const GQuestRec&)>& test) {
-    std::vector<GQuestRec*> found;
-    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
-        if (test(*rec)) {
-            found.push_back(rec);
-        }
-    }
-    return found.empty() ? nullptr : found[found.size() / 2];
-}
-
-GQuestRec* MiddleOfKind(const GQuestLst& book, RecordKind kind) {
-    return MiddleRecord(book, [kind](const GQuestRec& rec) { return rec.Kind == kind; });
-}
-
-GQuestRec* CurrentQuest(const GQuestLst& book) {
-    return MiddleRecord(book,
-                        [](const GQuestRec& rec) { return rec.Kind == qkQuest && !rec.Done; });
-}
-
 // Presses the button with the edit dialog answered at once.
 std::string PressAnswering(TControl* button, const char* name, const std::string& textUtf8,
                            const std::string& noteUtf8) {

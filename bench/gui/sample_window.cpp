@@ -305,3 +305,22 @@ void TimeCommand(benchmark::State& state, const SampleWindow& window, const Comm
 void WindowSizes(benchmark::internal::Benchmark* bench) {
     bench->Arg(5000)->Arg(50000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
+
+GQuestRec* MiddleRecord(const GQuestLst& book, const std::function<bool(const GQuestRec&)>& test) {
+    std::vector<GQuestRec*> found;
+    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
+        if (test(*rec)) {
+            found.push_back(rec);
+        }
+    }
+    return found.empty() ? nullptr : found[found.size() / 2];
+}
+
+GQuestRec* MiddleOfKind(const GQuestLst& book, RecordKind kind) {
+    return MiddleRecord(book, [kind](const GQuestRec& rec) { return rec.Kind == kind; });
+}
+
+GQuestRec* CurrentQuest(const GQuestLst& book) {
+    return MiddleRecord(book,
+                        [](const GQuestRec& rec) { return rec.Kind == qkQuest && !rec.Done; });
+}

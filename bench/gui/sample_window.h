@@ -39,6 +39,12 @@ struct Census {
 };
 Census CensusOf(const GQuestLst& book);
 
+// The middle one of the records that pass test, in chain order, or nullptr; of a kind; the
+// middle current quest.
+GQuestRec* MiddleRecord(const GQuestLst& book, const std::function<bool(const GQuestRec&)>& test);
+GQuestRec* MiddleOfKind(const GQuestLst& book, RecordKind kind);
+GQuestRec* CurrentQuest(const GQuestLst& book);
+
 // What each view should hold under a filter, reckoned from the book alone.
 std::size_t ExpectedListItems(const GQuestLst& book, ListFilter filter);
 std::size_t ExpectedTreeNodes(const GQuestLst& book, ListFilter filter);

@@ -21,20 +21,6 @@
 
 namespace {
 
-GQuestRec* Middle(const GQuestLst& book, const std::function<bool(const GQuestRec&)>& test) {
-    std::vector<GQuestRec*> found;
-    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
-        if (test(*rec)) {
-            found.push_back(rec);
-        }
-    }
-    return found.empty() ? nullptr : found[found.size() / 2];
-}
-
-GQuestRec* CurrentQuest(const GQuestLst& book) {
-    return Middle(book, [](const GQuestRec& rec) { return rec.Kind == qkQuest && !rec.Done; });
-}
-
 std::string Unless(bool holds, const char* fault) {
     return holds ? std::string() : std::string(fault);
 }
@@ -61,7 +47,8 @@ std::string QuestStatus(TMainFrom& form, GQuestLst& book) {
 
 std::string FileEntry(TMainFrom& form, GQuestLst& book) {
     GQuestRec* quest = CurrentQuest(book);
-    GQuestRec* entry = Middle(book, [](const GQuestRec& rec) { return rec.Kind == qkFreeEntry; });
+    GQuestRec* entry =
+        MiddleRecord(book, [](const GQuestRec& rec) { return rec.Kind == qkFreeEntry; });
     return quest != nullptr && entry != nullptr && SelectInTree(form, quest) &&
                    SelectInList(form, entry)
                ? Press(form.Button24, "Button24")
@@ -88,7 +75,7 @@ std::string DropQuest(TMainFrom& form, GQuestLst& book) {
         return "no quest to drag";
     }
     const std::uint32_t home = dragged->OwnerId;
-    GQuestRec* target = Middle(
+    GQuestRec* target = MiddleRecord(
         book, [home](const GQuestRec& rec) { return rec.Kind == qkQuest && rec.OwnerId != home; });
     if (target == nullptr || !SelectInTree(form, dragged) || target->Node == nullptr) {
         return "no quest of another group to drop onto";
