@@ -1,6 +1,7 @@
 #include "forms/list_widget.h"
 
 #include "forms/context_keys.h"
+#include "forms/drag_grab.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -106,8 +107,7 @@ void ListWidget::mouseMoveEvent(QMouseEvent* event) {
         const bool allowed = OnDragMove && OnDragMove(event->globalPosition().toPoint());
         if (dragging_ && allowed != dropAllowed_) {
             dropAllowed_ = allowed;
-            QGuiApplication::changeOverrideCursor(allowed ? Qt::DragMoveCursor
-                                                          : Qt::ForbiddenCursor);
+            ShowDropAllowed(allowed);
         }
         return;
     }
@@ -138,16 +138,12 @@ void ListWidget::StartDrag() {
     pressed_ = false;
     dragging_ = true;
     dropAllowed_ = true;
-    viewport()->grabMouse();
-    grabKeyboard();
-    QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
+    GrabForDrag(*this);
 }
 
 void ListWidget::EndDrag(QPoint screenPos, bool dropped) {
     dragging_ = false;
-    viewport()->releaseMouse();
-    releaseKeyboard();
-    QGuiApplication::restoreOverrideCursor();
+    ReleaseDragGrab(*this);
     if (OnDragEnd) {
         OnDragEnd(screenPos, dropped);
     }

@@ -1,6 +1,7 @@
 #include "forms/tree_widget.h"
 
 #include "forms/context_keys.h"
+#include "forms/drag_grab.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -115,21 +116,17 @@ QItemSelectionModel::SelectionFlags TreeWidget::selectionCommand(const QModelInd
 
 void TreeWidget::GrabForDrag() {
     grabbed_ = true;
-    viewport()->grabMouse();
-    grabKeyboard();
-    QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
+    ::GrabForDrag(*this);
 }
 
 void TreeWidget::ReleaseDrag() {
     grabbed_ = false;
-    viewport()->releaseMouse();
-    releaseKeyboard();
-    QGuiApplication::restoreOverrideCursor();
+    ReleaseDragGrab(*this);
     SetDropTarget(nullptr);
 }
 
 void TreeWidget::ShowDropAllowed(bool allowed) {
-    QGuiApplication::changeOverrideCursor(allowed ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    ::ShowDropAllowed(allowed);
 }
 
 void TreeWidget::SetDropTarget(QTreeWidgetItem* item) {
