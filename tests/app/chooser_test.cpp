@@ -16,8 +16,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fstream>
-#include <iterator>
 #include <ostream>
 
 namespace {
@@ -40,11 +38,6 @@ void WriteChooserBook() {
     sample.Entry("Свободная 2");
     sample.Entry("Свободная 3");
     sample.Save();
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class Chooser : public MainWindowTest {
@@ -363,7 +356,7 @@ TEST_F(Chooser, escapeChangesNothing) {
     ClickItem(1);
     ClickNode(Record("Запись о поиске")); // opens its quest's branch, which the save keeps
     Press(Qt::Key_S, Qt::ControlModifier);
-    const std::string saved = FileBytes("TOLVANE.DAT");
+    const std::string saved = ReadBytes("TOLVANE.DAT");
     ASSERT_FALSE(saved.empty());
     for (const bool fromTree : {false, true}) {
         if (fromTree) {
@@ -385,7 +378,7 @@ TEST_F(Chooser, escapeChangesNothing) {
     EXPECT_FALSE(form->History().CanUndo());
     EXPECT_FALSE(form->BookChanged());
     Press(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(FileBytes("TOLVANE.DAT"), saved);
+    EXPECT_EQ(ReadBytes("TOLVANE.DAT"), saved);
 }
 
 // Choosing the quest the entry is under already is no change, and no step.

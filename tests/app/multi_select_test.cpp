@@ -8,18 +8,11 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include <fstream>
-#include <iterator>
 #include <ostream>
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string DataFileBytes() {
-    std::ifstream in("TOLVANE.DAT", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // One quest and six free entries.
 void WriteSortingBook() {
@@ -54,7 +47,7 @@ public:
 
     std::string SavedBytes() const {
         Press(Qt::Key_S, Qt::ControlModifier);
-        return DataFileBytes();
+        return ReadBytes("TOLVANE.DAT");
     }
 
     Lines Selected() const {

@@ -9,18 +9,11 @@
 #include <QApplication>
 #include <QTest>
 
-#include <fstream>
-#include <iterator>
 #include <ostream>
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string DataFileBytes() {
-    std::ifstream in("TOLVANE.DAT", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class UndoRedo : public MainWindowTest {
 public:
@@ -52,7 +45,7 @@ public:
     // Saves by Ctrl+S and returns what the file holds.
     std::string Saved() const {
         Press(Qt::Key_S, Qt::ControlModifier);
-        return DataFileBytes();
+        return ReadBytes("TOLVANE.DAT");
     }
 
     void SaveInDialog(const std::string& name, const std::string& note) const {
