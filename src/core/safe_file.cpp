@@ -434,6 +434,36 @@ NewFileResult WriteNewFile(const std::string& path, const ContentFunction& conte
     return NewFileResult::Written;
 }
 
+NewFileResult KeepUnderNewName(const std::string& source, const std::string& to,
+                               const std::string& tempFor) {
+    if (Linker()(source.c_str(), to.c_str()) == 0) {
+        return NewFileResult::Written;
+    }
+    // Only where links cannot be made does a copy help: a folder that may not be written, a
+    // full disk or a missing file fail the copy as they failed the link.
+    if (errno == EEXIST) {
+        return NewFileResult::NameTaken;
+    }
+    if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != ENOSYS &&
+        errno != EOPNOTSUPP) {
+        return NewFileResult::Failed;
+    }
+    TempFile copy(DirectoryOf(tempFor), BaseNameOf(tempFor));
+    if (!copy.Made()) {
+        return NewFileResult::Failed;
+    }
+    NewFileResult result = NewFileResult::Failed;
+    if (CopyInto(source, copy) == Copied::Whole) {
+        result = GiveFreeName(copy.Name(), to);
+    }
+    if (result != NewFileResult::Written) {
+        const int error = errno;
+        ::unlink(copy.Name().c_str());
+        errno = error;
+    }
+    return result;
+}
+
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
                           const std::string& backupPath, bool& backupPending, FileState* written) {
     return ReplaceFile(
@@ -442,7 +472,8 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes,
 }
 
 ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& content,
-                          const std::string& backupPath, bool& backupPending, FileState* written) {
+                          const std::string& backupPath, bool& backupPending, FileState* written,
+                          const BeforeReplace& beforeReplace) {
     const std::string target = FollowLinks(path);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -482,6 +513,9 @@ ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& conten
     }
     if (ok) {
         backupPending = false;
+    }
+    if (ok && beforeReplace && exists && S_ISREG(old.st_mode)) {
+        beforeReplace(target);
     }
     ok = ok && Renamer()(tempName.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -45,12 +45,17 @@ using AppendFunction = std::function<bool(std::string_view bytes)>;
 // Writes the new file's whole content through append, in order; false when it failed.
 using ContentFunction = std::function<bool(const AppendFunction& append)>;
 
+// Called once the new file is written and flushed, right before it takes the name of the
+// regular file it replaces (links followed), with that file: to keep it elsewhere too, while
+// it is still the file it was (only the rename makes the save's change to it).
+using BeforeReplace = std::function<void(const std::string& target)>;
+
 // As above, for content made while it is written: content is called once, with the new file
 // open, and its bytes go to the file as it hands them over. A content that fails is a failed
 // write.
 ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& content,
                           const std::string& backupPath, bool& backupPending,
-                          FileState* written = nullptr);
+                          FileState* written = nullptr, const BeforeReplace& beforeReplace = {});
 
 enum class NewFileResult { Written, NameTaken, Failed };
 
@@ -58,6 +63,14 @@ enum class NewFileResult { Written, NameTaken, Failed };
 // has the name already (NameTaken), whoever made it: for a copy of its own that each of
 // several writers at once must keep to itself. The new file gets 0666 less the umask.
 NewFileResult WriteNewFile(const std::string& path, const ContentFunction& content);
+
+// Gives the file at source the further name to, never replacing a file that has it
+// (NameTaken): a hard link, or where the filesystem cannot make one there (none at all, another
+// filesystem), a copy written as safely as WriteNewFile writes one, through a temporary file
+// named as ReplaceFile names those for tempFor. On failure errno holds the reason and nothing
+// of a copy is left.
+NewFileResult KeepUnderNewName(const std::string& source, const std::string& to,
+                               const std::string& tempFor);
 
 // Removes the hidden temporary files that writes of the files at paths (links followed) left
 // when they died: only names of the exact pattern ReplaceFile gives them, only regular files,

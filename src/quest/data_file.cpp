@@ -1,6 +1,7 @@
 // The data file: the chain's records in chain order, each as three text blocks and six
 // 32-bit little-endian values, with no header or trailer.
 
+#include "core/backup_files.h"
 #include "core/cp1251.h"
 #include "core/file_read.h"
 #include "core/message_dlg.h"
@@ -296,19 +297,60 @@ bool GQuestLst::WriteHashed(const AppendFunction& append, ContentHash& content) 
     return out.Finish();
 }
 
+namespace {
+
+// Whether the file at target lies in the backup folder of the data file name: a data file
+// that is a link to a backup must not turn that backup into a newer book.
+bool IsInBackupFolder(const std::string& target, const std::string& name) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    struct stat of {};
+    struct stat backups {};
+    return ::stat(folder.c_str(), &of) == 0 &&
+           ::stat(BackupFolderOf(name).c_str(), &backups) == 0 && of.st_dev == backups.st_dev &&
+           of.st_ino == backups.st_ino;
+}
+
+} // namespace
+
 bool GQuestLst::WriteDataFile(const std::string& name) {
-    if (DataFileChanged(name) &&
+    const bool changedElsewhere = DataFileChanged(name);
+    if (changedElsewhere &&
         MessageDlg(Cp1251("Файл данных TOLVANE.DAT изменён другой программой после загрузки. "
                           "Заменить его?"),
                    mtConfirmation, mbNo) != mrYes) {
         return false;
     }
+    const std::string target = FollowLinks(name);
+    if (IsInBackupFolder(target, name)) {
+        MessageDlg(Cp1251("Не могу создать файл для записи"), mtError);
+        return false;
+    }
+    // The file the save replaces is kept as a backup, unless it is kept as .bad: a damaged or
+    // unread file is no save to go back to.
+    const std::time_t now = BackupTime();
+    std::optional<KeptBackup> backup;
+    int backupError = 0;
+    const bool keepsBad = keepDamagedFile_;
+    const BeforeReplace keepBackup = [&](const std::string& old) {
+        if (!keepsBad) {
+            backup = KeepBackup(old, name, now, backupError);
+        }
+    };
+    // What the old file holds, where this book knows it.
+    const bool knowsOldFile = dataFileKnown_ && name == dataFileName_ && !changedElsewhere;
+    const std::optional<ContentHash::Value> replaced = knowsOldFile ? saved_ : std::nullopt;
     ContentHash content;
     const auto writeRecords = [this, &content](const AppendFunction& append) {
         return WriteHashed(append, content);
     };
     FileState written;
-    switch (ReplaceFile(name, writeRecords, name + ".bad", keepDamagedFile_, &written)) {
+    const ReplaceResult result =
+        ReplaceFile(name, writeRecords, name + ".bad", keepDamagedFile_, &written, keepBackup);
+    if (result != ReplaceResult::Replaced && backup) {
+        DropBackup(*backup);
+    }
+    switch (result) {
     case ReplaceResult::Replaced:
         if (!dataFileKnown_ || name == dataFileName_) {
             dataFileKnown_ = true;
@@ -316,6 +358,17 @@ bool GQuestLst::WriteDataFile(const std::string& name) {
             dataFileState_ = written;
         }
         saved_ = content.Result();
+        // A save that wrote what the file held already adds nothing to the history: repeated
+        // saves of one book must not push the earlier books out of it.
+        if (backup && replaced == saved_) {
+            DropBackup(*backup);
+        }
+        RemoveOldBackups(name, static_cast<std::uint64_t>(written.size), now);
+        if (!backup && backupError != 0 && !backupFailureShown_) {
+            backupFailureShown_ = true;
+            MessageDlg(Cp1251("Не могу сохранить резервную копию: ") + ReasonOf(backupError),
+                       mtError);
+        }
         return true;
     case ReplaceResult::CannotCreate:
         MessageDlg(Cp1251("Не могу создать файл для записи"), mtError);

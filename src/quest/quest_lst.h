@@ -142,6 +142,8 @@ private:
     bool dataFileKnown_ = false;
     std::string dataFileName_;
     FileState dataFileState_;
+    // Whether the player was told that a save could not keep its backup: once is enough.
+    bool backupFailureShown_ = false;
     // The content at the last load or save; none: counts as changed.
     std::optional<ContentHash::Value> saved_;
 };

@@ -202,8 +202,15 @@ fi
 shopt -s dotglob nullglob
 left=("$work"/run/*)
 left=("${left[@]##*/}")
-[[ ${left[*]} == "JOURNAL.HTM TOLVANE.DAT" ]] ||
-    check_failed "the working folder holds ${left[*]} (wanted only JOURNAL.HTM and TOLVANE.DAT)"
+[[ ${left[*]} == "JOURNAL.HTM TOLVANE.DAT TOLVANE.DAT.backups" ]] ||
+    check_failed "the working folder holds ${left[*]} (wanted only JOURNAL.HTM, TOLVANE.DAT and its backups)"
+kept=("$work"/run/TOLVANE.DAT.backups/*)
+kept=("${kept[@]##*/}")
+((${#kept[@]} > 0)) || check_failed "the saves kept no backup of the data file they replaced"
+for name in "${kept[@]}"; do
+    [[ $name =~ ^TOLVANE-[0-9]{4}(-[0-9]{2}){5}(-[1-9][0-9]*)?\.DAT$ ]] ||
+        check_failed "the backup folder holds $name, which is no backup's name"
+done
 
 if ((failures > 0)); then
     show_file "program's output" "$work/app.log" >&2

@@ -337,8 +337,8 @@ fi
 shopt -s dotglob nullglob
 left=("$run"/*)
 left=("${left[@]##*/}")
-[[ ${left[*]} == "JOURNAL.HTM TOLVANE.DAT" ]] ||
-    check_failed "the working folder holds ${left[*]} (wanted only JOURNAL.HTM and TOLVANE.DAT)"
+[[ ${left[*]} == "JOURNAL.HTM TOLVANE.DAT TOLVANE.DAT.backups" ]] ||
+    check_failed "the working folder holds ${left[*]} (wanted only JOURNAL.HTM, TOLVANE.DAT and its backups)"
 
 if ((failures > 0)); then
     show_file "program's output" "$work/app.log" >&2

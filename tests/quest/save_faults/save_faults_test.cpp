@@ -597,7 +597,10 @@ TEST_P(WriteRight, isJudgedAsTheKernelJudgesItForTheUser) {
     });
     ASSERT_EQ(status, c.saves ? 0 : 1);
     EXPECT_EQ(ReadBytes(dat), c.saves ? BytesOf(*newBook) : before);
-    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"TOLVANE.DAT"});
+    // A save that replaced the file kept the old one as its backup.
+    const std::vector<std::string> saved = {"TOLVANE.DAT", "TOLVANE.DAT.backups"};
+    const std::vector<std::string> refused = {"TOLVANE.DAT"};
+    EXPECT_EQ(FilesIn(dir.Path()), c.saves ? saved : refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 // linked to .bad while it still stands under its own name.
 
 #include "common/temp_dir.h"
+#include "core/backup_files.h"
 #include "core/cp1251.h"
 #include "core/message_dlg.h"
 #include "core/safe_file.h"
@@ -81,12 +82,14 @@ protected:
         SetRenameFunction([this](const char* from, const char* to) {
             return Step("rename " + Names(from, to), [=] { return ::rename(from, to); });
         });
+        SetBackupClock([] { return std::time_t{1798308333}; }); // 2026-12-26 18:05:33 UTC
     }
     void TearDown() override {
         SetWriteFunction(::write);
         SetSyncFunction(::fsync);
         SetLinkFunction(::link);
         SetRenameFunction(::rename);
+        SetBackupClock(nullptr);
         SetMessageDlgHandler(nullptr);
     }
 
@@ -157,10 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {"write .TOLVANE.DAT.tolvane-tmp-*", "fsync .TOLVANE.DAT.tolvane-tmp-*",
                    "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}},
-        OrderCase{"overAGoodFile",
+        OrderCase{"overAGoodFile_linksItAsABackupBeforeTheRename",
                   Before::GoodFile,
                   "",
                   {"write .TOLVANE.DAT.tolvane-tmp-*", "fsync .TOLVANE.DAT.tolvane-tmp-*",
+                   "link TOLVANE.DAT TOLVANE-2026-12-26-18-05-33.DAT",
                    "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}},
         OrderCase{"afterADamagedLoad_linksTheOldFileBeforeTheRename",
                   Before::DamagedFile,
@@ -181,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Before::GoodFile,
                   "fsync folder",
                   {"write .TOLVANE.DAT.tolvane-tmp-*", "fsync .TOLVANE.DAT.tolvane-tmp-*",
-                   "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}}),
+                   "link TOLVANE.DAT TOLVANE-2026-12-26-18-05-33.DAT", "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}}),
     [](const testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
 
 // A step that fails the save: the data file keeps the bytes it had, the new file is gone, and
