@@ -9,6 +9,7 @@
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
 #include "quest/save_faults/saved_books.h"
+#include "quest/save_faults/tmpfs.h"
 
 #include <gtest/gtest.h>
 
@@ -37,48 +38,6 @@ namespace {
 
 const std::string kCannotCreate = Cp1251("Не могу создать файл для записи");
 const std::string kWriteFailed = Cp1251("Ошибка записи файла данных");
-
-std::vector<std::string> FilesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A small tmpfs mounted on a folder for one test, unmounted afterwards. Mounting needs
-// root (or the capability) and a system that allows it; where it cannot, Mounted() says so
-// and Why() tells the reason.
-class Tmpfs {
-public:
-    Tmpfs(const fs::path& at, const std::string& options) : at_(at) {
-        fs::create_directories(at_);
-        if (::mount("tmpfs", at_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-            mounted_ = true;
-        } else {
-            why_ = "cannot mount a tmpfs here (" + std::string(std::strerror(errno)) +
-                   "): run the tests as root where mounting is allowed";
-        }
-    }
-    Tmpfs(const Tmpfs&) = delete;
-    Tmpfs& operator=(const Tmpfs&) = delete;
-    ~Tmpfs() {
-        if (mounted_) {
-            ::umount2(at_.c_str(), MNT_DETACH);
-        }
-    }
-    bool Mounted() const { return mounted_; }
-    const std::string& Why() const { return why_; }
-    bool RemountReadOnly() {
-        return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    fs::path at_;
-    bool mounted_ = false;
-    std::string why_;
-};
 
 class SaveFaults : public testing::Test {
 protected:

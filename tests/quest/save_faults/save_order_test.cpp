@@ -185,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Before::GoodFile,
                   "fsync folder",
                   {"write .TOLVANE.DAT.tolvane-tmp-*", "fsync .TOLVANE.DAT.tolvane-tmp-*",
-                   "link TOLVANE.DAT TOLVANE-2026-12-26-18-05-33.DAT", "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}}),
+                   "link TOLVANE.DAT TOLVANE-2026-12-26-18-05-33.DAT",
+                   "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}}),
     [](const testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
 
 // A step that fails the save: the data file keeps the bytes it had, the new file is gone, and
