@@ -8,16 +8,20 @@
 #include "stopwatch.h"
 #include "sync_switch.h"
 
+#include "core/backup_files.h"
+#include "core/message_dlg.h"
 #include "core/pool_blocks.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -206,6 +210,67 @@ void BM_SaveData(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveData)->Apply(BookSizes);
 BENCHMARK(BM_SaveData)->Apply(LargestBook);
+
+// Makes the book differ from the one saved last.
+void FlipNote(GQuestLst& book) {
+    BookText& note = book.First->Next->Note;
+    note = note == std::string("a") ? BookText("b") : BookText("a");
+}
+
+// A save that keeps a backup (a folder of forty already, so that the rotation looks through
+// them and removes one each time) against the same save where no backup can be kept (the
+// folder's name is taken by a file, so that nothing is linked or listed). The books alternate
+// between two that differ by one note, so that every save keeps what it replaces.
+void BM_SaveKeepingBackups(benchmark::State& state) {
+    const auto records = static_cast<std::size_t>(state.range(0));
+    GQuestLst book;
+    FillSampleBook(book, records, kSeed);
+    const std::string tag = std::to_string(records);
+    const std::string kept = BenchFolder::Get().File("kept-" + tag) + "/TOLVANE.DAT";
+    const std::string unkept = BenchFolder::Get().File("unkept-" + tag) + "/TOLVANE.DAT";
+    ::mkdir(BenchFolder::Get().File("kept-" + tag).c_str(), 0755);
+    ::mkdir(BenchFolder::Get().File("unkept-" + tag).c_str(), 0755);
+    if (std::FILE* file = std::fopen(BackupFolderOf(unkept).c_str(), "w")) {
+        std::fclose(file);
+    }
+    const MessageDlgHandler quiet =
+        SetMessageDlgHandler([](const std::string&, TMsgDlgType, TMsgDlgBtn) { return mrOk; });
+    std::time_t now = 1798308333;
+    SetBackupClock([&now] { return now; });
+    const auto saveBoth = [&] {
+        FlipNote(book);
+        return book.SaveData(kept) && book.SaveData(unkept);
+    };
+    bool saved = true;
+    for (int i = 0; i < 41 && saved; ++i) {
+        ++now;
+        saved = saveBoth();
+    }
+    double withBackup = 0;
+    double without = 0;
+    for (auto _ : state) {
+        ++now;
+        FlipNote(book);
+        const double seconds = SecondsOf([&] { saved = book.SaveData(kept) && saved; });
+        state.SetIterationTime(seconds);
+        withBackup += seconds;
+        without += SecondsOf([&] { saved = book.SaveData(unkept) && saved; });
+    }
+    SetBackupClock(nullptr);
+    SetMessageDlgHandler(quiet);
+    if (!saved || ListBackups(kept).size() != 20 || !ListBackups(unkept).empty()) {
+        state.SkipWithError("a save failed, or the backups are not what the rotation keeps");
+        return;
+    }
+    state.counters["backup_ratio"] = withBackup / without;
+    state.counters["backup_ms"] =
+        (withBackup - without) * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SaveKeepingBackups)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The memory a loaded book holds, malloc's own overhead included, against the file's size.
 void BM_BookMemory(benchmark::State& state) {
