@@ -25,6 +25,10 @@ TTreeView::TTreeView(TWinControl* parent)
     tree->setAcceptDrops(false);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setAutoExpandDelay(-1);
+    // Every row is one line with one icon. Told so, the view finds where a row stands by
+    // counting rows: otherwise it asks every row before it for its height, which at 200,000
+    // records made selecting the last group take a third of a second after every fill.
+    tree->setUniformRowHeights(true);
     QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree,
                      [this] { UserSelectionChanged(); });
     QObject::connect(tree, &QTreeWidget::itemExpanded, tree,

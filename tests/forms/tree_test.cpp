@@ -320,6 +320,27 @@ TEST_F(TreeFixture, getNodeAtCoversWholeRowAndNothingBelow) {
     EXPECT_EQ(tree->GetNodeAt(5, 250), nullptr);
 }
 
+// As the platform's tree draws them: every row one line high, a name that holds a line break
+// included, so that a row's place follows from its number alone.
+TEST_F(TreeFixture, everyRowIsOneLineHighAndFollowsTheOneBefore) {
+    TTreeNode* group = Add(nullptr, "group");
+    Add(group, "two\r\nlines");
+    Add(group, "quest");
+    Add(nullptr, "last");
+    group->SetExpanded(true);
+    ShowForm();
+    int top = 0;
+    int height = -1;
+    for (QTreeWidgetItemIterator it(Widget()); *it != nullptr; ++it) {
+        const QRect row = Widget()->visualItemRect(*it);
+        EXPECT_EQ(row.top(), top) << (*it)->text(0).toStdString();
+        EXPECT_EQ(row.height(), height < 0 ? row.height() : height) << (*it)->text(0).toStdString();
+        height = row.height();
+        top = row.bottom() + 1;
+    }
+    EXPECT_GT(height, 0);
+}
+
 int CountPixels(const QImage& image, QRgb colour) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
