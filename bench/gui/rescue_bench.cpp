@@ -23,11 +23,13 @@ void BM_RescueCopyPause(benchmark::State& state) {
     FillSampleBook(book, records, 20261226);
     RescueWriter writer;
     GQuestRec* toggled = book.First->Next;
+    WorkMark work;
     for (auto _ : state) {
         state.PauseTiming();
         toggled->Expanded = !toggled->Expanded; // a change kept nowhere yet
+        ++work.handChanges;
         state.ResumeTiming();
-        writer.Keep(book, dat);
+        writer.Keep(book, dat, true, work);
         state.PauseTiming();
         writer.Finish(book, dat);
         if (book.RescueFile().empty()) {
@@ -43,4 +45,3 @@ void BM_RescueCopyPause(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_RescueCopyPause)->Arg(5000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
-

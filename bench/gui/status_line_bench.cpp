@@ -53,26 +53,4 @@ void BM_StatusLineRecount(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusLineRecount)->Apply(WindowSizes);
 
-void BM_BookComparedWithSaved(benchmark::State& state) {
-    const SampleWindow window(static_cast<std::size_t>(state.range(0)));
-    const GQuestLst& book = window.Book();
-    double total = 0;
-    for (auto _ : state) {
-        bool changed = true;
-        const double seconds = SecondsOf([&] { changed = book.Changed(); });
-        state.SetIterationTime(seconds);
-        total += seconds;
-        if (changed) {
-            state.SkipWithError("the book just loaded counts as changed");
-            break;
-        }
-    }
-    if (state.error_occurred()) {
-        return;
-    }
-    state.counters["ms"] = PerCommandMs(total, state);
-    state.counters["records"] = static_cast<double>(window.Folder().records);
-}
-BENCHMARK(BM_BookComparedWithSaved)->Apply(WindowSizes);
-
 } // namespace

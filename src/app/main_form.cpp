@@ -59,7 +59,8 @@ TMainFrom::TMainFrom() {
     if (std::unique_ptr<GQuestLst> restored = OfferRescueFile(DataFileName, *Quests)) {
         delete Quests;
         Quests = restored.release();
-        askTheBook_ = true; // until saved, the work is only in the rescue copy
+        changedUntilSaved_ = true; // until saved, the work is only in the rescue copy
+        rescueWriter_.CameFromCopy(CurrentWork());
     }
     savedPlace_ = history_.Place();
     WatchJournal();
@@ -71,23 +72,31 @@ TMainFrom::TMainFrom() {
     // runs, the rescue file is kept current.
     SetRescueAction([this] {
         rescueWriter_.Finish(*Quests, DataFileName);
-        WriteRescueFile(*Quests, DataFileName);
+        if (WorkUnkept()) {
+            Quests->SaveUnsaved(DataFileName);
+        }
     });
     rescueTimer_.SetInterval(kRescueSeconds * 1000);
-    rescueTimer_.OnTimer = [this](TObject*) { rescueWriter_.Keep(*Quests, DataFileName); };
+    rescueTimer_.OnTimer = [this](TObject*) { KeepRescueCopy(); };
     rescueTimer_.SetEnabled(true);
 }
 
 bool TMainFrom::SaveBook() {
     // A copy written after the save would stand for work the data file holds.
     rescueWriter_.Finish(*Quests, DataFileName);
-    if (!Quests->SaveData(DataFileName)) {
+    if (!Quests->SaveData(DataFileName, !BookChanged())) {
         return false;
     }
     savedPlace_ = history_.Place();
-    askTheBook_ = false;
+    handBranches_.clear();
+    changedUntilSaved_ = false;
+    rescueWriter_.Forget();
     UpdateStatusLine();
     return true;
+}
+
+void TMainFrom::KeepRescueCopy() {
+    rescueWriter_.Keep(*Quests, DataFileName, BookChanged(), CurrentWork());
 }
 
 void TMainFrom::RebuildList() {
@@ -164,7 +173,7 @@ void TMainFrom::TreeView14Collapsed(TObject* /*Sender*/, TTreeNode* Node) {
 void TMainFrom::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
     // Asked to close (a signal, a logout, the close box): the work goes to the rescue copy at
     // once, while the question waits for an answer that may never come.
-    rescueWriter_.Keep(*Quests, DataFileName);
+    KeepRescueCopy();
     if (MessageDlg(Cp1251("Записать данные на диск?"), mtConfirmation) != mrYes) {
         // The player throws the work away, the rescue copy's with it.
         rescueWriter_.Finish(*Quests, DataFileName);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct Command;
@@ -116,9 +117,13 @@ public:
     void ShowRecord(GQuestRec* rec, bool openBranches = true);
 
     // Whether the book holds changes that are not saved: the history stands elsewhere than at
-    // the last load or save, or branches opened or closed by hand since leave the book other
-    // than what was saved. Cheap: the book itself is compared only after such branches.
+    // the last load or save, branches opened or closed by hand since leave the book other
+    // than what was saved, or the book came from the rescue copy. Never looks at the records.
     bool BookChanged() const;
+    // Which work the book holds now, and whether neither the data file nor the rescue copy
+    // holds it.
+    WorkMark CurrentWork() const { return {history_.Place(), handChanges_}; }
+    bool WorkUnkept() const { return BookChanged() && !rescueWriter_.Holds(CurrentWork()); }
 
     // The book's history of changes, for tools and tests.
     const BookHistory& History() const { return history_; }
@@ -143,10 +148,15 @@ private:
     // runs: the branches its own selections open are a part of it.
     BookHistory history_;
     BookStep* recording_ = nullptr;
-    // The history's place at the last load or save; whether a branch was opened or closed by
-    // hand since, or the book came from the rescue copy and is not saved yet.
+    // The history's place at the last load or save. Branches opened or closed by hand while
+    // the history stands at one place, each with how it stood before the first time, so that
+    // one closed again is no change; once the history moves, those still open or closed are
+    // changes until the next save, as are the book's when it came from the rescue copy.
     std::uint64_t savedPlace_ = 0;
-    bool askTheBook_ = false;
+    std::unordered_map<const GQuestRec*, bool> handBranches_;
+    std::uint64_t handBranchesAt_ = 0;
+    bool changedUntilSaved_ = false;
+    std::uint64_t handChanges_ = 0; // every branch opened or closed by hand
     TTimer rescueTimer_;
     // The journal as the last re-read (or the start) found it, watched for another program's
     // changes, and whether it is other than that now.
@@ -158,9 +168,6 @@ private:
     // when a branch opened by hand leaves that to do.
     BookCounts counts_;
     std::optional<std::uint64_t> countedPlace_;
-    std::uint64_t handBranches_ = 0; // branches opened or closed by hand
-    std::optional<std::array<std::uint64_t, 4>> unsavedAt_;
-    bool unsaved_ = false;
 
     void CreateControls(); // the form description
     // The status line told again what the book and the journal are now: after every change,
@@ -181,6 +188,8 @@ private:
     void SetBranchOpen(GQuestRec* rec, bool open);
     // Saves the book as "Записать" does, once a rescue copy still being written has ended.
     bool SaveBook();
+    // Has the rescue copy written, in a child, where the book holds work kept nowhere.
+    void KeepRescueCopy();
     void NameForScreenReaders();
     void CreateShortCuts();
     // The command button that has the focus, or nullptr.

@@ -20,7 +20,16 @@ void TMainFrom::RecordStep(const std::function<void(BookStep& step)>& command) {
         std::unique_ptr<BookStep>& step;
         ~EndRecording() {
             form->recording_ = nullptr;
+            const std::uint64_t before = form->history_.Place();
+            const bool workChanged = [this] {
+                step->Finish();
+                return step->ChangesWork();
+            }();
             form->history_.Add(std::move(step));
+            // A step that changes only what no load keeps leaves a saved book saved.
+            if (!workChanged && before == form->savedPlace_) {
+                form->savedPlace_ = form->history_.Place();
+            }
         }
     };
     try {
@@ -37,15 +46,24 @@ void TMainFrom::SetBranchOpen(GQuestRec* rec, bool open) {
     if (recording_ != nullptr) {
         recording_->SetExpanded(rec, open);
     } else if (rec->Expanded != open) {
+        if (handBranchesAt_ != history_.Place()) {
+            // Judged against another place of the history: no longer told apart.
+            changedUntilSaved_ = changedUntilSaved_ || !handBranches_.empty();
+            handBranches_.clear();
+            handBranchesAt_ = history_.Place();
+        }
+        const auto [branch, first] = handBranches_.try_emplace(rec, rec->Expanded);
+        if (!first && branch->second == open) {
+            handBranches_.erase(branch); // back as it stood
+        }
         rec->Expanded = open;
-        askTheBook_ = true;
-        ++handBranches_;
+        ++handChanges_;
         UpdateStatusLine();
     }
 }
 
 bool TMainFrom::BookChanged() const {
-    return history_.Place() != savedPlace_ || (askTheBook_ && Quests->Changed());
+    return history_.Place() != savedPlace_ || changedUntilSaved_ || !handBranches_.empty();
 }
 
 bool TMainFrom::InBook(const GQuestRec* rec) const {

@@ -15,15 +15,9 @@ void TMainFrom::UpdateStatusLine() {
         counts_ = CountBook(*Quests);
         countedPlace_ = history_.Place();
     }
-    const std::array<std::uint64_t, 4> unsavedAt{history_.Place(), savedPlace_,
-                                                 askTheBook_ ? 1u : 0u, handBranches_};
-    if (unsavedAt_ != unsavedAt) {
-        unsaved_ = BookChanged();
-        unsavedAt_ = unsavedAt;
-    }
     GQuestRec* selected = TreeRecord();
     const GQuestRec* group = selected != nullptr ? GroupFor(*Quests, selected) : nullptr;
-    StatusBar1->SetSimpleText(StatusLineText(counts_, group, unsaved_, journalChanged_));
+    StatusBar1->SetSimpleText(StatusLineText(counts_, group, BookChanged(), journalChanged_));
 }
 
 void TMainFrom::WatchJournal() {

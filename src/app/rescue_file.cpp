@@ -36,12 +36,6 @@ std::unique_ptr<GQuestLst> LoadWhole(const std::string& rescueFile) {
 
 } // namespace
 
-void WriteRescueFile(const GQuestLst& book, const std::string& dataFile) {
-    if (book.UnkeptContent()) {
-        book.SaveUnsaved(dataFile);
-    }
-}
-
 namespace {
 
 // The rescue copies there are, newest first: the order in which the player meets them.
@@ -95,7 +89,6 @@ std::unique_ptr<GQuestLst> OfferRescueFile(const std::string& dataFile, const GQ
                                      DateAndTime(rescue.st_mtim.tv_sec) +
                                      Cp1251("). Восстановить их?");
         if (MessageDlg(question, mtConfirmation) == mrYes) {
-            restored->MarkChanged(); // until saved, the work is only in the rescue copy
             restored->AdoptDataFile(original);
             restored->TakeRescueFile(rescueFile, std::move(lock));
             return restored;

@@ -8,10 +8,6 @@
 // The copies of the book written when the program must end without asking, beside the data
 // file (one for each copy of the program that was running), and their offer at the next start.
 
-// Writes the book to its rescue copy when it holds work kept neither in the data file nor in
-// the copy already. Shows no box.
-void WriteRescueFile(const GQuestLst& book, const std::string& dataFile);
-
 // Before the window shows: each rescue copy that no running copy of the program holds and
 // that loads whole is offered with its date and time, newest first, one question each,
 // whatever the clocks say of it against the data file. Yes gives the book it holds, standing

@@ -10,28 +10,24 @@
 
 namespace {
 
-// What the child tells the window: the content it found, and which rescue name it wrote the
-// copy under (1 + its place among them; 0 when it wrote none).
+// What the child tells the window: which rescue name it wrote the copy under (1 + its place
+// among them; 0 when it wrote none).
 struct Report {
-    ContentHash::Value content;
     int written = 0;
 };
 
-// In the child: looks, writes, tells and is gone, touching nothing of Qt and running no exit
+// In the child: writes, tells and is gone, touching nothing of Qt and running no exit
 // handlers.
 [[noreturn]] void RunChild(GQuestLst& book, const std::string& dataFile, int report) {
     ::signal(SIGTERM, SIG_DFL);
     ::signal(SIGHUP, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
     Report found;
-    if (const std::optional<ContentHash::Value> content = book.UnkeptContent()) {
-        found.content = *content;
-        if (book.SaveUnsaved(dataFile)) {
-            const std::vector<std::string> names = GQuestLst::RescueNames(dataFile);
-            for (std::size_t i = 0; i < names.size(); ++i) {
-                if (names[i] == book.RescueFile()) {
-                    found.written = static_cast<int>(i) + 1;
-                }
+    if (book.SaveUnsaved(dataFile)) {
+        const std::vector<std::string> names = GQuestLst::RescueNames(dataFile);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == book.RescueFile()) {
+                found.written = static_cast<int>(i) + 1;
             }
         }
     }
@@ -52,9 +48,9 @@ RescueWriter::~RescueWriter() {
     }
 }
 
-void RescueWriter::Keep(GQuestLst& book, const std::string& dataFile) {
+void RescueWriter::Keep(GQuestLst& book, const std::string& dataFile, bool unsaved, WorkMark work) {
     Collect(book, dataFile, false);
-    if (child_ > 0) {
+    if (child_ > 0 || !unsaved || Holds(work)) {
         return;
     }
     int fds[2];
@@ -73,6 +69,7 @@ void RescueWriter::Keep(GQuestLst& book, const std::string& dataFile) {
     }
     child_ = child;
     report_ = fds[0];
+    writing_ = work;
 }
 
 void RescueWriter::Finish(GQuestLst& book, const std::string& dataFile) {
@@ -105,6 +102,7 @@ void RescueWriter::Collect(GQuestLst& book, const std::string& dataFile, bool wa
     const std::vector<std::string> names = GQuestLst::RescueNames(dataFile);
     const auto index = static_cast<std::size_t>(found.written - 1);
     if (index < names.size()) {
-        book.KeptInRescueFile(names[index], found.content);
+        book.KeptInRescueFile(names[index]);
+        kept_ = writing_;
     }
 }

@@ -1,6 +1,5 @@
-// Whether the book holds work that is not on disk, and the copy written when the program must
-// end without asking. A change is judged by what a save would write for the records after the
-// head: loading discards the stored head, so its flags (a re-read marks it seen) are no work.
+// The data file's load and save around the book, and the rescue copy written when the
+// program must end without asking.
 
 #include "core/file_read.h"
 #include "core/safe_file.h"
@@ -49,36 +48,12 @@ FileState RecordedState(const std::string& rescueFile) {
 
 } // namespace
 
-ContentHash::Value GQuestLst::ContentFingerprint() const {
-    ContentHash content;
-    DataWriter out([&content](std::string_view bytes) {
-        content.Add(bytes);
-        return true;
-    });
-    for (const GQuestRec* rec = First->Next; rec != nullptr; rec = rec->Next) {
-        rec->WriteTo(out);
-    }
-    out.Finish();
-    return content.Result();
-}
-
-// ReadDataFile and WriteDataFile leave in saved_ what they read or wrote. What a load read
-// is the book's content only when the file held the records in chain order, as every save
-// writes them; any other file counts as changed, and the first save makes it so.
 bool GQuestLst::LoadData(std::string name) {
-    const bool startedEmpty = First->Next == nullptr;
-    saved_.reset();
-    const bool loaded = ReadDataFile(name);
-    if (!saved_) {
-        saved_ = ContentFingerprint(); // nothing was read: the book is as it was
-    } else if (!startedEmpty) {
-        saved_.reset(); // the records it already held were not passed
-    }
-    return loaded;
+    return ReadDataFile(name);
 }
 
-bool GQuestLst::SaveData(std::string name) {
-    if (!WriteDataFile(name)) {
+bool GQuestLst::SaveData(std::string name, bool unchanged) {
+    if (!WriteDataFile(name, unchanged)) {
         return false;
     }
     // The rescue copy this book wrote or came from holds nothing the file now lacks. Another
@@ -107,7 +82,6 @@ std::vector<std::string> GQuestLst::RescueNames(const std::string& name) {
 void GQuestLst::TakeRescueFile(std::string path, FileLock lock) {
     rescueFile_ = std::move(path);
     rescueLock_ = std::move(lock);
-    rescued_ = ContentFingerprint();
     if (RecordedState(rescueFile_) != dataFileState_) {
         dataFileState_ = FileState{};
         dataFileState_.missingReason = kStateUnknown;
@@ -125,32 +99,15 @@ void GQuestLst::DropRescueFile() {
         rescueLock_.Unlock();
         rescueFile_.clear();
     }
-    rescued_.reset();
 }
 
-std::optional<ContentHash::Value> GQuestLst::UnkeptContent() const {
-    const ContentHash::Value now = ContentFingerprint();
-    if ((saved_ && *saved_ == now) || (rescued_ && *rescued_ == now)) {
-        return std::nullopt;
-    }
-    return now;
-}
-
-void GQuestLst::KeptInRescueFile(const std::string& path, ContentHash::Value content) {
+void GQuestLst::KeptInRescueFile(const std::string& path) {
     rescueFile_ = path;
     rescueLock_.TryLock(path);
-    rescued_ = content;
-}
-
-bool GQuestLst::Changed() const {
-    return !saved_ || *saved_ != ContentFingerprint();
 }
 
 bool GQuestLst::SaveUnsaved(const std::string& name) const {
-    ContentHash content;
-    const auto writeRecords = [this, &content](const AppendFunction& append) {
-        return WriteHashed(append, content);
-    };
+    const auto writeRecords = [this](const AppendFunction& append) { return WriteRecords(append); };
     if (rescueFile_.empty()) {
         // The first free name; another copy of the program ending at the same moment must not
         // write its book under it too.
@@ -160,7 +117,6 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
                 rescueFile_ = candidate;
                 rescueLock_.TryLock(candidate);
                 RecordState();
-                rescued_ = content.Result();
                 return true;
             case NewFileResult::NameTaken:
                 continue;
@@ -183,7 +139,6 @@ bool GQuestLst::SaveUnsaved(const std::string& name) const {
     }
     rescueLock_.TryLock(copy); // the new file, renamed over the one locked before
     RecordState();
-    rescued_ = content.Result();
     return true;
 }
 

@@ -118,6 +118,9 @@ void BookStep::Finish() {
                     [&](const Fields& f) { return isEntry(f.kind) || isEntry(f.rec->Kind); }) ||
         std::any_of(moves_.begin(), moves_.end(),
                     [&](const Move& move) { return isEntry(move.rec->Kind); });
+    changesWork_ = !moves_.empty() || otherLastId_ != book_.LastId ||
+                   std::any_of(fields_.begin(), fields_.end(),
+                               [this](const Fields& f) { return f.rec != book_.First; });
     bytes_ = CountBytes();
 }
 

@@ -70,6 +70,10 @@ public:
     // Whether the finished step changes a journal entry, or only groups and quests: the list of
     // entries then shows the same either side of it.
     bool ChangesEntries() const { return changesEntries_; }
+    // Whether the finished step changes what a load of the saved book would give back: any
+    // record but the head, whose stored copy a load discards (a re-read that finds nothing
+    // new changes only the head's mark).
+    bool ChangesWork() const { return changesWork_; }
     // Whether the book stands before the step (it was taken back).
     bool Undone() const { return undone_; }
     // About how much memory the step holds: its snapshots and log, and the records that stand
@@ -114,6 +118,7 @@ private:
     GQuestRec* focus_ = nullptr;
     bool undone_ = false;
     bool changesEntries_ = false;
+    bool changesWork_ = false;
     std::size_t bytes_ = 0;
     std::uint64_t serial_ = 0;
 };

@@ -6,7 +6,6 @@
 #include "core/file_read.h"
 #include "core/message_dlg.h"
 #include "core/safe_file.h"
-#include "quest/content_hash.h"
 #include "quest/data_io.h"
 #include "quest/quest_lst.h"
 
@@ -156,12 +155,6 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
     while (last->Next != nullptr) {
         last = last->Next;
     }
-    // What a save would write for the records read, hashed: the file's own bytes where it
-    // stores them so, which is every record a save wrote; a record stored otherwise is hashed
-    // as a save would write it. The records dropped are not hashed.
-    ContentHash content;
-    std::optional<DataWriter> rewritten;
-
     // The buffer holds the bytes of the record the last piece ended inside, then the next
     // piece; it grows only for a record larger than itself, and never past the file's end.
     std::size_t capacity = std::min(file.size, kReadPiece);
@@ -182,15 +175,9 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
         damaged = damaged || readFailed;
 
         const std::string_view stored(buffer.get(), held);
-        std::size_t unhashed = 0; // where the stored bytes not yet hashed start
         std::size_t wholeEnd = 0; // where the last record read whole ends
-        const auto hashStoredUpTo = [&](std::size_t end) {
-            content.Add(stored.substr(unhashed, end - unhashed));
-        };
         DataReader reader(stored, ended ? 0 : toRead);
         while (!reader.AtEnd()) {
-            const std::size_t start = reader.Position();
-            const std::size_t inexactBefore = reader.InexactFields();
             auto rec = std::make_unique<GQuestRec>(reader);
             if (reader.Failed()) {
                 damaged = damaged || !reader.RanOut();
@@ -216,28 +203,13 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
                 break;
             default:
                 // The stored head, and kinds no record has, do not enter the chain.
-                hashStoredUpTo(start);
-                unhashed = wholeEnd;
                 continue;
             }
             if (rec->Next == nullptr) {
                 last = rec.get();
             }
-            if (reader.InexactFields() != inexactBefore) {
-                hashStoredUpTo(start);
-                unhashed = wholeEnd;
-                if (!rewritten) {
-                    rewritten.emplace([&content](std::string_view written) {
-                        content.Add(written);
-                        return true;
-                    });
-                }
-                rec->WriteTo(*rewritten);
-                rewritten->Finish();
-            }
             rec.release(); // the chain owns it now
         }
-        hashStoredUpTo(wholeEnd);
         if (damaged) {
             break; // the load ends at the first record it cannot read whole
         }
@@ -257,7 +229,6 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
         loadDamaged_ = true;
         keepDamagedFile_ = true;
     }
-    saved_ = content.Result();
     return true;
 }
 
@@ -277,21 +248,9 @@ void GQuestLst::AdoptDataFile(const GQuestLst& original) {
     keepDamagedFile_ = original.keepDamagedFile_;
 }
 
-bool GQuestLst::WriteHashed(const AppendFunction& append, ContentHash& content) const {
-    content = ContentHash();
-    std::uint64_t handed = 0;
-    std::uint64_t headEnd = std::numeric_limits<std::uint64_t>::max(); // until written
-    DataWriter out([&](std::string_view bytes) {
-        const std::uint64_t from = std::max(handed, headEnd);
-        if (from < handed + bytes.size()) {
-            content.Add(bytes.substr(static_cast<std::size_t>(from - handed)));
-        }
-        handed += bytes.size();
-        return append(bytes);
-    });
-    First->WriteTo(out);
-    headEnd = out.Size();
-    for (const GQuestRec* rec = First->Next; rec != nullptr && !out.Failed(); rec = rec->Next) {
+bool GQuestLst::WriteRecords(const AppendFunction& append) const {
+    DataWriter out(append);
+    for (const GQuestRec* rec = First; rec != nullptr && !out.Failed(); rec = rec->Next) {
         rec->WriteTo(out);
     }
     return out.Finish();
@@ -313,7 +272,7 @@ bool IsInBackupFolder(const std::string& target, const std::string& name) {
 
 } // namespace
 
-bool GQuestLst::WriteDataFile(const std::string& name) {
+bool GQuestLst::WriteDataFile(const std::string& name, bool unchanged) {
     const bool changedElsewhere = DataFileChanged(name);
     if (changedElsewhere &&
         MessageDlg(Cp1251("Файл данных TOLVANE.DAT изменён другой программой после загрузки. "
@@ -337,13 +296,9 @@ bool GQuestLst::WriteDataFile(const std::string& name) {
             backup = KeepBackup(old, name, now, backupError);
         }
     };
-    // What the old file holds, where this book knows it.
-    const bool knowsOldFile = dataFileKnown_ && name == dataFileName_ && !changedElsewhere;
-    const std::optional<ContentHash::Value> replaced = knowsOldFile ? saved_ : std::nullopt;
-    ContentHash content;
-    const auto writeRecords = [this, &content](const AppendFunction& append) {
-        return WriteHashed(append, content);
-    };
+    // Whether the old file holds this very book: the one it last loaded or saved, untouched.
+    const bool sameBook = unchanged && dataFileKnown_ && name == dataFileName_ && !changedElsewhere;
+    const auto writeRecords = [this](const AppendFunction& append) { return WriteRecords(append); };
     FileState written;
     const ReplaceResult result =
         ReplaceFile(name, writeRecords, name + ".bad", keepDamagedFile_, &written, keepBackup);
@@ -357,10 +312,9 @@ bool GQuestLst::WriteDataFile(const std::string& name) {
             dataFileName_ = name;
             dataFileState_ = written;
         }
-        saved_ = content.Result();
         // A save that wrote what the file held already adds nothing to the history: repeated
         // saves of one book must not push the earlier books out of it.
-        if (backup && replaced == saved_) {
+        if (backup && sameBook) {
             DropBackup(*backup);
         }
         RemoveOldBackups(name, static_cast<std::uint64_t>(written.size), now);

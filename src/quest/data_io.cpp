@@ -73,9 +73,6 @@ std::string_view DataReader::ReadTextBlock() {
         return {};
     }
     pos_ += length;
-    if (nul != length - 1) {
-        ++inexactFields_;
-    }
     return block.substr(0, nul);
 }
 

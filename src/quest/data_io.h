@@ -31,17 +31,10 @@ public:
     }
     // A 32-bit value of which only the low byte counts, as a signed kind.
     RecordKind ReadKind() {
-        const std::uint32_t value = ReadUInt32();
-        const auto kind = static_cast<RecordKind>(static_cast<std::int8_t>(value & 0xFF));
-        inexactFields_ += value != static_cast<std::uint32_t>(static_cast<std::int32_t>(kind));
-        return kind;
+        return static_cast<RecordKind>(static_cast<std::int8_t>(ReadUInt32() & 0xFF));
     }
     // A 32-bit value, true when not 0.
-    bool ReadFlag() {
-        const std::uint32_t value = ReadUInt32();
-        inexactFields_ += value > 1;
-        return value != 0;
-    }
+    bool ReadFlag() { return ReadUInt32() != 0; }
     // A text block: a 32-bit length L counting a terminating 0 byte, then L bytes. The text
     // is the bytes before the first 0. A length of 0, a block past the end, or a block
     // without a 0 byte fails.
@@ -54,9 +47,6 @@ public:
     bool AtEnd() const { return pos_ >= bytes_.size(); }
     // Where the next read starts.
     std::size_t Position() const { return pos_; }
-    // How many of the fields read so far a DataWriter would store otherwise: a text block with
-    // bytes after its 0, a kind not stored as its sign-extended byte, a flag other than 0 or 1.
-    std::size_t InexactFields() const { return inexactFields_; }
 
 private:
     std::uint32_t FailShortValue();
@@ -66,7 +56,6 @@ private:
     std::size_t pos_ = 0;
     bool failed_ = false;
     bool ranOut_ = false;
-    std::size_t inexactFields_ = 0;
 };
 
 // Serialises the data file's fields into a buffer of kChunkSize bytes, reused, and hands

@@ -3,7 +3,6 @@
 #include "core/file_lock.h"
 #include "core/file_state.h"
 #include "core/safe_file.h"
-#include "quest/content_hash.h"
 #include "quest/quest_rec.h"
 
 #include <cstddef>
@@ -15,6 +14,8 @@
 class BookStep;
 
 // The quest book: owns the one chain of records, from the head in First, and the Id counter.
+// Whether it holds work the data file lacks is its owner's to know: the window's history of
+// steps tells it without looking at the records.
 class GQuestLst {
 public:
     GQuestRec* First;                    // the head; never replaced while the book lives
@@ -48,15 +49,13 @@ public:
     // When the file this book last loaded or saved under that name has changed since (another
     // program wrote it, or made it where there was none), asks first whether to replace it;
     // No saves nothing and returns false.
+    // The file replaced is kept as a backup (core/backup_files.h), unless the caller knows
+    // that the book holds what that file holds (unchanged): the same bytes twice are no
+    // history. A backup that cannot be kept fails nothing; the first time it is said once.
     // A successful save removes the rescue copy, and the temporary files that dead writes of
     // the file, its .bad and its rescue copy left.
-    bool SaveData(std::string name);
+    bool SaveData(std::string name, bool unchanged = false);
 
-    // Whether the book differs from what the last LoadData read or the last SaveData wrote,
-    // judged by every field a save writes: a re-read that finds nothing new is no change.
-    bool Changed() const;
-    // The book counts as changed until the next LoadData or SaveData.
-    void MarkChanged() { saved_.reset(); }
     // The rescue copy of the data file name that a first running copy of the program writes.
     static std::string UnsavedName(const std::string& name) { return name + ".unsaved"; }
     // Every name a rescue copy of the data file name may have: UnsavedName(name), then
@@ -78,14 +77,11 @@ public:
     static int RemoveRescueFile(const std::string& path);
     // Removes this book's rescue copy, if it has one: the player has thrown that work away.
     void DropRescueFile();
-    // The content now, where it is work that neither the data file nor the rescue copy holds;
-    // nothing where both are up to date.
-    std::optional<ContentHash::Value> UnkeptContent() const;
     // This book's rescue copy, written last; empty while it has none.
     const std::string& RescueFile() const { return rescueFile_; }
-    // A copy of the book as it was when its content was content has been written to path by
-    // another process (see SaveUnsaved): it is this book's rescue copy now.
-    void KeptInRescueFile(const std::string& path, ContentHash::Value content);
+    // A copy of the book has been written to path by another process (see SaveUnsaved): it
+    // is this book's rescue copy now.
+    void KeptInRescueFile(const std::string& path);
     // Takes over what original knows of the data file it loaded, as if this book had loaded
     // it: its name and state, and whether the first save keeps it as .bad. A book restored
     // from its rescue copy stands for the data file: another program's later change to that
@@ -114,16 +110,11 @@ private:
     // saved it.
     bool DataFileChanged(const std::string& name) const;
     bool ReadDataFile(const std::string& name);
-    bool WriteDataFile(const std::string& name);
-    // Writes the whole book through append, as every save and rescue copy does, and hashes
-    // what it writes after the head into content: the book's fingerprint, taken on the way.
-    bool WriteHashed(const AppendFunction& append, ContentHash& content) const;
+    bool WriteDataFile(const std::string& name, bool unchanged);
+    // Writes the whole book through append, as every save and rescue copy does.
+    bool WriteRecords(const AppendFunction& append) const;
     // Records beside this book's rescue copy which state of the data file the book stands for.
     void RecordState() const;
-    // What tells one content from another: the hash of what a save writes for the records
-    // after the head, so that the book keeps no second copy of itself. The load and the save
-    // take it from the bytes they pass, while they are at hand.
-    ContentHash::Value ContentFingerprint() const;
 
     bool loadDamaged_ = false;
     std::size_t recordsLoaded_ = 0;
@@ -135,8 +126,6 @@ private:
     // that keeps other copies of the program from offering or taking it; none: empty.
     mutable std::string rescueFile_;
     mutable FileLock rescueLock_;
-    // The content the rescue copy holds; none: no copy, or one this book did not write.
-    mutable std::optional<ContentHash::Value> rescued_;
     // The data file as this book last loaded or saved it, to see another program's changes:
     // the file LoadData read, or else the first one saved. A copy saved elsewhere is not it.
     bool dataFileKnown_ = false;
@@ -144,6 +133,4 @@ private:
     FileState dataFileState_;
     // Whether the player was told that a save could not keep its backup: once is enough.
     bool backupFailureShown_ = false;
-    // The content at the last load or save; none: counts as changed.
-    std::optional<ContentHash::Value> saved_;
 };

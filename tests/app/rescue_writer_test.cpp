@@ -37,20 +37,23 @@ protected:
     }
 };
 
-TEST_F(RescueWriterTest, writesTheBookAsItStoodWhenTheWriteBegan) {
+// The marks stand for the window's history: a new mark for each change.
+TEST_F(RescueWriterTest, writesTheBookAsItStoodWhenTheWriteBeganAndOnlyWorkItLacks) {
     RescueWriter writer;
-    writer.Keep(book, dat); // nothing to keep: the data file holds it all
+    writer.Keep(book, dat, false, {}); // nothing to keep: the data file holds it all
     writer.Finish(book, dat);
     EXPECT_EQ(book.RescueFile(), "");
 
     AddGroup("first");
-    writer.Keep(book, dat);
+    const WorkMark first{1, 0};
+    writer.Keep(book, dat, true, first);
     AddGroup("second"); // while the child writes
     writer.Finish(book, dat);
     ASSERT_EQ(book.RescueFile(), GQuestLst::UnsavedName(dat));
     FileLock other;
     EXPECT_EQ(other.TryLock(book.RescueFile()), FileLock::Result::HeldByAnother);
-    EXPECT_TRUE(book.UnkeptContent()) << "the second group is in no copy yet";
+    EXPECT_TRUE(writer.Holds(first));
+    EXPECT_FALSE(writer.Holds({2, 0})) << "the second group is in no copy yet";
 
     GQuestLst onDisk;
     onDisk.LoadData(book.RescueFile());
@@ -58,9 +61,16 @@ TEST_F(RescueWriterTest, writesTheBookAsItStoodWhenTheWriteBegan) {
     EXPECT_EQ(onDisk.First->Next->Text, "first");
     EXPECT_EQ(onDisk.First->Next->Next, nullptr);
 
-    writer.Keep(book, dat);
+    // Work the copy holds is not written again.
+    const std::filesystem::file_time_type written =
+        std::filesystem::last_write_time(book.RescueFile());
+    writer.Keep(book, dat, true, first);
     writer.Finish(book, dat);
-    EXPECT_FALSE(book.UnkeptContent());
+    EXPECT_EQ(std::filesystem::last_write_time(book.RescueFile()), written);
+
+    writer.Keep(book, dat, true, {2, 0});
+    writer.Finish(book, dat);
+    EXPECT_TRUE(writer.Holds({2, 0}));
     const std::string expected = SavedBytes();
     EXPECT_EQ(ReadBytes(GQuestLst::UnsavedName(dat)), expected);
     EXPECT_FALSE(std::filesystem::exists(GQuestLst::UnsavedName(dat) + ".2"));

@@ -89,7 +89,7 @@ TEST_P(EachCommand, takenBackToTheBytesOfBeforeAndDoneAgainToThoseOfAfter) {
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Saved(), before);
     EXPECT_EQ(ListLines(), listBefore);
-    EXPECT_FALSE(Book().Changed()) << "back at the save of before";
+    EXPECT_FALSE(form->BookChanged()) << "back at the save of before";
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Saved(), after);
     EXPECT_EQ(ListLines(), listAfter);
@@ -189,12 +189,12 @@ TEST_F(UndoRedo, backAtTheSavedStepNothingIsToSave) {
     ClickNode(Record("Поиск"));
     Press(Qt::Key_D, Qt::ControlModifier);
     Press(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(Book().Changed());
+    EXPECT_FALSE(form->BookChanged());
     Press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(Book().Changed());
+    EXPECT_TRUE(form->BookChanged());
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_FALSE(Book().Changed());
-    EXPECT_FALSE(Book().UnkeptContent().has_value()) << "no rescue copy to write";
+    EXPECT_FALSE(form->BookChanged());
+    EXPECT_FALSE(form->WorkUnkept()) << "no rescue copy to write";
     EXPECT_FALSE(form->BookChanged());
 
     // A branch opened and closed again by hand is no change; one left open is.
@@ -206,6 +206,57 @@ TEST_F(UndoRedo, backAtTheSavedStepNothingIsToSave) {
     EXPECT_FALSE(form->BookChanged());
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(form->BookChanged());
+}
+
+// A branch opened or closed by hand is judged against the place of the history it was opened
+// at: closed again there it is no change, whatever steps were taken and taken back between;
+// once opened or closed at another place, where a step may have touched it too, it is one
+// until the next save.
+TEST_F(UndoRedo, branchesByHandAreJudgedAtThePlaceTheyWereOpenedAt) {
+    Press(Qt::Key_S, Qt::ControlModifier);
+    GQuestRec* beta = Record("Бета"); // closed, holding Поиск
+    ASSERT_FALSE(beta->Expanded);
+    beta->Node->SetExpanded(true);
+    ClickNode(Record("Поиск"));
+    Press(Qt::Key_D, Qt::ControlModifier);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(form->BookChanged()) << "the branch is still as the hand left it";
+    beta->Node->SetExpanded(false);
+    EXPECT_FALSE(form->BookChanged());
+
+    // A new quest opens Бета as a part of its step. Closed by hand after it, Бета is closed
+    // again by the undo; opened by hand there, it differs from the saved book, though the
+    // hand has opened it once and closed it once.
+    ClickNode(beta);
+    SaveInDialog("Квест", "");
+    Press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(beta->Expanded);
+    beta->Node->SetExpanded(false);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_FALSE(beta->Expanded);
+    beta->Node->SetExpanded(true);
+    EXPECT_TRUE(form->BookChanged());
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(form->BookChanged());
+}
+
+// A re-read that finds nothing new marks only the head, which a load discards: the saved book
+// stays saved, and no rescue copy is due.
+TEST_F(UndoRedo, reReadThatFindsNothingNewLeavesTheBookSaved) {
+    WriteBytes("JOURNAL.HTM",
+               Cp1251("<FONT COLOR=\"9F0000\">д</FONT><BR>\r\nНовая запись\r\n<P>\r\n"));
+    OnNextModal([](QWidget* box) { UndoRedo::AnswerBox(box, "Yes"); });
+    Press(Qt::Key_F5);
+    const std::string saved = Saved();
+    // Loaded anew, the head is unmarked again: the re-read marks it, and only it.
+    form->Free();
+    form = nullptr;
+    Start();
+    Press(Qt::Key_F5);
+    EXPECT_FALSE(form->BookChanged());
+    EXPECT_FALSE(form->WorkUnkept());
+    EXPECT_TRUE(form->CanUndo()) << "the mark is a step all the same";
+    EXPECT_EQ(Saved(), saved);
 }
 
 } // namespace

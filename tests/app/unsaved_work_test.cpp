@@ -61,7 +61,7 @@ protected:
 
     void ReRead() const {
         Click(form->Button29);
-        ASSERT_TRUE(Book().Changed()) << "the journal adds nothing: no change to lose";
+        ASSERT_TRUE(form->BookChanged()) << "the journal adds nothing: no change to lose";
     }
 
     // Runs the event loop until the window has closed or the time is up.
@@ -346,12 +346,12 @@ protected:
 TEST_F(Recovery, yesLoadsTheRescueFileAndTheNextSaveRemovesIt) {
     EXPECT_TRUE(StartAnswering("Yes"));
     EXPECT_EQ(asked, "Найдены несохранённые данные (24.12.2026 18:05). Восстановить их?");
-    EXPECT_TRUE(Book().Changed()) << "the restored work is on disk only in the rescue file";
+    EXPECT_TRUE(form->BookChanged()) << "the restored work is on disk only in the rescue file";
     EXPECT_EQ(ReadBytes("TOLVANE.DAT"), Fixture("group-and-quest.dat"));
     Click(form->Button28);
     EXPECT_EQ(ReadBytes("TOLVANE.DAT"), rescued);
     EXPECT_FALSE(std::filesystem::exists(kRescueFile));
-    EXPECT_FALSE(Book().Changed());
+    EXPECT_FALSE(form->BookChanged());
 }
 
 // The restored book stands for TOLVANE.DAT, not for its rescue copy: another program's later
@@ -393,7 +393,7 @@ TEST_F(Recovery, noRemovesItAndLoadsTheDataFile) {
     EXPECT_TRUE(StartAnswering("No"));
     EXPECT_EQ(asked, "Найдены несохранённые данные (24.12.2026 18:05). Восстановить их?");
     EXPECT_FALSE(std::filesystem::exists(kRescueFile));
-    EXPECT_FALSE(Book().Changed());
+    EXPECT_FALSE(form->BookChanged());
     EXPECT_EQ(ReadBytes("TOLVANE.DAT"), Fixture("group-and-quest.dat"));
 }
 
@@ -420,7 +420,7 @@ TEST_F(Recovery, everyCopyIsOfferedInTurnNewestFirst) {
               (Lines{"Найдены несохранённые данные (24.12.2026 18:05). Восстановить их?",
                      "Найдены несохранённые данные (24.12.2026 17:45). Восстановить их?"}));
     EXPECT_FALSE(std::filesystem::exists(kRescueFile));
-    EXPECT_TRUE(Book().Changed());
+    EXPECT_TRUE(form->BookChanged());
     Click(form->Button28);
     EXPECT_EQ(ReadBytes("TOLVANE.DAT"), expected);
     EXPECT_FALSE(std::filesystem::exists(second));
@@ -433,7 +433,7 @@ TEST_F(Recovery, aCopyHeldByARunningProgramIsNotOffered) {
     Start();
     QTest::qWait(100);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(Book().Changed());
+    EXPECT_FALSE(form->BookChanged());
     EXPECT_EQ(ReadBytes(kRescueFile), BytesAfterReRead());
 }
 
@@ -519,7 +519,7 @@ TEST_P(FaultyRescueFile, isNamedAndLeftAndTheDataFileKept) {
                                        "TOLVANE.DAT.unsaved повреждён или не читается. Он "
                                        "оставлен на диске как есть."});
     }
-    EXPECT_FALSE(Book().Changed());
+    EXPECT_FALSE(form->BookChanged());
     ReRead();
     Click(form->Button28);
     EXPECT_EQ(ReadBytes("TOLVANE.DAT"), BytesAfterReRead());

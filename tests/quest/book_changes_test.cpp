@@ -1,9 +1,10 @@
-// Whether the book holds work that is not on disk, and the rescue copy written without a box.
+// The rescue copy written without a box, and what a re-read that finds nothing new changes.
 
 #include "common/temp_dir.h"
 #include "common/without_file_override.h"
 #include "core/file_lock.h"
 #include "core/message_dlg.h"
+#include "quest/book_step.h"
 #include "quest/quest_lst.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,6 @@
 #include <vector>
 
 namespace {
-
-// A record that is neither the head nor an entry: the sample's first group.
-GQuestRec* Group(GQuestLst& book) {
-    for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {
-        if (rec->Kind == qkGroup) {
-            return rec;
-        }
-    }
-    ADD_FAILURE() << "the sample holds no group";
-    return book.First;
-}
 
 class BookChanges : public testing::Test {
 protected:
@@ -47,160 +37,8 @@ protected:
     void TearDown() override { SetMessageDlgHandler(nullptr); }
 };
 
-struct ChangeCase {
-    const char* name;
-    std::function<void(GQuestLst&, const std::string& journal)> change;
-    bool changed;
-};
-
-class AfterLoad : public BookChanges, public testing::WithParamInterface<ChangeCase> {};
-
-TEST_P(AfterLoad, countsWhatASaveWouldChange) {
-    GQuestLst book;
-    book.LoadData(dat);
-    ASSERT_FALSE(book.Changed());
-    GetParam().change(book, journal);
-    EXPECT_EQ(book.Changed(), GetParam().changed);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, AfterLoad,
-    testing::Values(
-        ChangeCase{"nothing", [](GQuestLst&, const std::string&) {}, false},
-        ChangeCase{"reReadWithNewEntries",
-                   [](GQuestLst& book, const std::string& journal) { book.ReadJournal(journal); },
-                   true},
-        // Every field the data file stores counts.
-        ChangeCase{"textEdited",
-                   [](GQuestLst& book, const std::string&) { Group(book)->Text += "!"; }, true},
-        ChangeCase{"dateEdited",
-                   [](GQuestLst& book, const std::string&) { Group(book)->Date += "1"; }, true},
-        ChangeCase{"noteEdited",
-                   [](GQuestLst& book, const std::string&) { Group(book)->Note += "n"; }, true},
-        ChangeCase{"kindChanged",
-                   [](GQuestLst& book, const std::string&) { Group(book)->Kind = qkQuest; }, true},
-        ChangeCase{
-            "doneToggled",
-            [](GQuestLst& book, const std::string&) { Group(book)->Done = !Group(book)->Done; },
-            true},
-        ChangeCase{
-            "seenToggled",
-            [](GQuestLst& book, const std::string&) { Group(book)->Seen = !Group(book)->Seen; },
-            true},
-        ChangeCase{"idChanged", [](GQuestLst& book, const std::string&) { Group(book)->Id += 100; },
-                   true},
-        ChangeCase{"ownerChanged",
-                   [](GQuestLst& book, const std::string&) { Group(book)->OwnerId += 1; }, true},
-        ChangeCase{"textMovedToTheDate",
-                   [](GQuestLst& book, const std::string&) {
-                       GQuestRec* group = Group(book);
-                       group->Date = group->Text + group->Date;
-                       group->Text.clear();
-                   },
-                   true},
-        ChangeCase{
-            "headChanged",
-            [](GQuestLst& book, const std::string&) { book.First->Seen = !book.First->Seen; },
-            false},
-        ChangeCase{"branchOpened",
-                   [](GQuestLst& book, const std::string&) {
-                       Group(book)->Expanded = !Group(book)->Expanded;
-                   },
-                   true},
-        ChangeCase{"branchOpenedAndClosedAgain",
-                   [](GQuestLst& book, const std::string&) {
-                       Group(book)->Expanded = !Group(book)->Expanded;
-                       Group(book)->Expanded = !Group(book)->Expanded;
-                   },
-                   false},
-        ChangeCase{"recordAdded",
-                   [](GQuestLst& book, const std::string&) {
-                       (new GQuestRec("", "x", qkGroup))->InsertNew(book.First, book.TakeId());
-                   },
-                   true},
-        ChangeCase{"markedChanged", [](GQuestLst& book, const std::string&) { book.MarkChanged(); },
-                   true}),
-    [](const testing::TestParamInfo<ChangeCase>& param) { return param.param.name; });
-
-std::string U32(std::uint32_t v) {
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-            static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-}
-
-std::string Block(const std::string& text) {
-    return U32(static_cast<std::uint32_t>(text.size() + 1)) + text + '\0';
-}
-
-// A record as a file stores it: the text's block as given, empty date and note, then the
-// kind, the three flags with the value given, the Id and the owner.
-std::string Stored(const std::string& textBlock, std::uint32_t kind, std::uint32_t id,
-                   std::uint32_t flag = 1, std::uint32_t owner = 0) {
-    return textBlock + Block("") + Block("") + U32(kind) + U32(flag) + U32(flag) + U32(id) +
-           U32(owner) + U32(flag);
-}
-
-const std::string headRecord = Stored(Block(""), qkHead, 0, 0);
-const std::string groupRecord = Stored(Block("Group"), qkGroup, 0x1F000001);
-const std::string questRecord = Stored(Block("Quest"), qkQuest, 0x1F000002, 0, 0x1F000001);
-const std::string entryRecord = Stored(Block("Entry"), qkFreeEntry, 0x1F000003);
-
-struct StoredFileCase {
-    const char* name;
-    std::string bytes;
-    bool changed; // right after the load
-};
-
-class StoredFile : public BookChanges, public testing::WithParamInterface<StoredFileCase> {};
-
-// What a load read is judged by what a save of it would write, however the file stored it;
-// a file that holds its records in another order than the chain's counts as changed.
-TEST_P(StoredFile, loadsAsChangedOnlyOutOfChainOrder) {
-    WriteBytes(dat, GetParam().bytes);
-    GQuestLst book;
-    book.LoadData(dat);
-    ASSERT_NE(book.First->Next, nullptr);
-    EXPECT_EQ(book.Changed(), GetParam().changed);
-    if (!GetParam().changed) {
-        GQuestRec* last = book.First;
-        while (last->Next != nullptr) {
-            last = last->Next;
-        }
-        last->Note += "n";
-        EXPECT_TRUE(book.Changed());
-        last->Note.pop_back();
-        EXPECT_FALSE(book.Changed());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, StoredFile,
-    testing::Values(StoredFileCase{"asASaveWritesIt",
-                                   headRecord + groupRecord + questRecord + entryRecord, false},
-                    StoredFileCase{
-                        "textWithBytesAfterItsZero",
-                        headRecord +
-                            Stored(U32(9) + std::string("Group\0xy\0", 9), qkGroup, 0x1F000001) +
-                            questRecord + entryRecord,
-                        false},
-                    StoredFileCase{"flagsStoredAsTwo",
-                                   headRecord + Stored(Block("Group"), qkGroup, 0x1F000001, 2) +
-                                       questRecord + entryRecord,
-                                   false},
-                    StoredFileCase{"kindWithHighBits",
-                                   headRecord + groupRecord + questRecord +
-                                       Stored(Block("Entry"), 0x300 | qkFreeEntry, 0x1F000003),
-                                   false},
-                    StoredFileCase{"recordOfNoKnownKindBetween",
-                                   headRecord + groupRecord + Stored(Block("x"), 7, 0x1F000009) +
-                                       questRecord + entryRecord,
-                                   false},
-                    StoredFileCase{"noHead", groupRecord + questRecord + entryRecord, false},
-                    StoredFileCase{"damagedAfterTheQuest",
-                                   headRecord + groupRecord + questRecord + U32(50) + "abc", false},
-                    StoredFileCase{"groupAfterItsQuest",
-                                   headRecord + questRecord + groupRecord + entryRecord, true}),
-    [](const testing::TestParamInfo<StoredFileCase>& param) { return param.param.name; });
-
+// A re-read that finds nothing new changes nothing a load keeps: its step marks only the
+// head, whose stored copy a load discards.
 TEST_F(BookChanges, reReadThatFindsNothingNewIsNoChange) {
     GQuestLst first;
     first.LoadData(dat);
@@ -208,42 +46,10 @@ TEST_F(BookChanges, reReadThatFindsNothingNewIsNoChange) {
     ASSERT_TRUE(first.SaveData(dat));
     GQuestLst book;
     book.LoadData(dat);
-    book.ReadJournal(journal);
-    EXPECT_FALSE(book.Changed());
-}
-
-// Records made in any order, filed and moved: what a save wrote loads as an unchanged book.
-TEST_F(BookChanges, savedBookLoadsUnchanged) {
-    GQuestLst made;
-    std::vector<GQuestRec*> groups, quests;
-    for (int i = 0; i < 3; ++i) {
-        groups.push_back(new GQuestRec("", "group " + std::to_string(i), qkGroup));
-        groups.back()->InsertNew(made.First, made.TakeId());
-        for (int j = 0; j < 2; ++j) {
-            quests.push_back(new GQuestRec("", "quest " + std::to_string(i * 2 + j), qkQuest));
-            quests.back()->InsertNew(made.First, made.TakeId());
-            quests.back()->AssignTo(groups[static_cast<std::size_t>(j == 0 ? i : 0)]);
-        }
-    }
-    for (int k = 0; k < 8; ++k) {
-        auto* entry = new GQuestRec("day", "entry " + std::to_string(k), qkFreeEntry);
-        entry->InsertNew(made.First, made.TakeId());
-        if (k % 3 != 0) {
-            entry->AssignTo(quests[static_cast<std::size_t>(k) % quests.size()]);
-        }
-    }
-    quests[1]->AssignTo(groups[2]);
-    ASSERT_TRUE(made.SaveData(dat));
-    EXPECT_FALSE(made.Changed());
-    GQuestLst book;
-    book.LoadData(dat);
-    EXPECT_FALSE(book.Changed());
-}
-
-TEST_F(BookChanges, missingFileLeavesAnUnchangedEmptyBook) {
-    GQuestLst book;
-    book.LoadData(dir.File("none.dat"));
-    EXPECT_FALSE(book.Changed());
+    BookStep step(book, "");
+    book.ReadJournal(journal, &step);
+    step.Finish();
+    EXPECT_FALSE(step.ChangesWork());
 }
 
 TEST_F(BookChanges, onlyASuccessfulSaveClearsAndRemovesTheRescueCopy) {
@@ -258,11 +64,9 @@ TEST_F(BookChanges, onlyASuccessfulSaveClearsAndRemovesTheRescueCopy) {
     });
     ::chmod(dat.c_str(), 0444);
     EXPECT_FALSE(book.SaveData(dat));
-    EXPECT_TRUE(book.Changed());
     EXPECT_TRUE(std::filesystem::exists(unsaved));
     ::chmod(dat.c_str(), 0644);
     EXPECT_TRUE(book.SaveData(dat));
-    EXPECT_FALSE(book.Changed());
     EXPECT_FALSE(std::filesystem::exists(unsaved));
 
     // A rescue copy this book neither wrote nor came from is not its to remove.
@@ -339,8 +143,6 @@ TEST_F(BookChanges, eachBookKeepsARescueCopyOfItsOwn) {
     (new GQuestRec("", "the second's", qkGroup))->InsertNew(second.First, second.TakeId());
     ASSERT_TRUE(first.SaveUnsaved(dat));
     ASSERT_TRUE(second.SaveUnsaved(dat));
-    EXPECT_FALSE(first.UnkeptContent()) << "its copy holds it all";
-    EXPECT_TRUE(first.Changed()) << "the copy is no save";
     ASSERT_TRUE(first.SaveData(dir.File("first.dat")));
     ASSERT_TRUE(second.SaveData(dir.File("second.dat")));
     EXPECT_EQ(ReadBytes(unsaved), ReadBytes(dir.File("first.dat")));
@@ -362,7 +164,6 @@ TEST_F(BookChanges, rescueCopyHoldsWhatASaveWritesAndLeavesTheDataFile) {
     book.ReadJournal(journal);
     shown.clear();
     ASSERT_TRUE(book.SaveUnsaved(dat));
-    EXPECT_TRUE(book.Changed()) << "the rescue copy is no save";
     EXPECT_EQ(ReadBytes(dat), Fixture("group-and-quest.dat"));
     const std::string saved = dir.File("saved.dat");
     ASSERT_TRUE(book.SaveData(saved));

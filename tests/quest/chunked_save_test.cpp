@@ -133,23 +133,24 @@ TEST_P(ChunkedSave, writesTheBookFieldAfterFieldInFullChunks) {
     EXPECT_EQ(writes, rescue);
 }
 
-// What a save of several chunks wrote is the book's content, as is what a load of it read,
-// wherever the chunks' ends fall; the head, whatever it holds, is no part of it.
-TEST_P(ChunkedSave, leavesTheBookUnchangedAndItsLoadToo) {
+// The bytes of a data file after its head, which a load discards.
+std::string AfterTheHead(const std::string& bytes) {
+    DataReader reader(bytes);
+    const GQuestRec head(reader);
+    return bytes.substr(reader.Position());
+}
+
+// What a save of several chunks wrote loads as the book it was, wherever the chunks' ends
+// fall: saved again, it gives the same records after the head.
+TEST_P(ChunkedSave, loadsAsTheBookItWas) {
     const std::unique_ptr<GQuestLst> book = GetParam().book();
     ASSERT_TRUE(book->SaveData(dat));
-    EXPECT_FALSE(book->Changed());
     GQuestLst loaded;
     loaded.LoadData(dat);
-    EXPECT_FALSE(loaded.Changed());
-    GQuestRec* last = loaded.First;
-    while (last->Next != nullptr) {
-        last = last->Next;
-    }
-    if (last != loaded.First) {
-        last->Seen = !last->Seen;
-        EXPECT_TRUE(loaded.Changed());
-    }
+    EXPECT_FALSE(loaded.LoadDamaged());
+    const std::string again = dir.File("again.dat");
+    ASSERT_TRUE(loaded.SaveData(again));
+    EXPECT_EQ(AfterTheHead(ReadBytes(again)), AfterTheHead(ReadBytes(dat)));
 }
 
 // Where a chunk ends inside the last record of a book of the head and one entry: the size of

@@ -268,7 +268,6 @@ TEST_F(DataFile, largeFileCutAnywhereKeepsTheWholeRecordsBeforeTheCut) {
             records.begin(),
             records.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(whole, 1)));
         EXPECT_EQ(Records(loaded), kept) << cut;
-        EXPECT_FALSE(loaded.Changed()) << cut;
     }
 }
 

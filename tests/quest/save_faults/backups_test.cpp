@@ -199,12 +199,17 @@ TEST_F(SavedBackups, eachSaveKeepsTheFileItReplacesUnderItsTimeAndOnlyAChangeCou
     ASSERT_TRUE(MakeBook(5, 20, 'c')->SaveData(dat)); // asks nothing: it is no other program
     EXPECT_EQ(Kept(),
               (std::map<std::string, std::string>{{NameAt(now), first}, {NameAt(now, 1), second}}));
-    // Saving again what the file holds keeps no second copy of it.
+    // Saving again what the file holds keeps no second copy of it; the caller knows.
     auto reloaded = std::make_unique<GQuestLst>();
     reloaded->LoadData(dat);
-    ASSERT_TRUE(reloaded->SaveData(dat));
-    ASSERT_TRUE(reloaded->SaveData(dat));
+    ASSERT_TRUE(reloaded->SaveData(dat, true));
+    ASSERT_TRUE(reloaded->SaveData(dat, true));
     EXPECT_EQ(Kept().size(), 2u);
+    // A book saved under another name knows nothing of this file: it is kept.
+    GQuestLst elsewhere;
+    elsewhere.LoadData(dir.File("other.DAT"));
+    ASSERT_TRUE(elsewhere.SaveData(dat, true));
+    EXPECT_EQ(Kept().size(), 3u);
     EXPECT_TRUE(shown.empty());
 }
 
