@@ -185,7 +185,9 @@ TEST_F(ContextMenus, treeMenuOffersTheTreesCommandsWithTheirKeys) {
                                        "---",
                                        "Перечитать\tF5",
                                        "Записать\tCtrl+S",
-                                       "Экспорт\tCtrl+E"}));
+                                       "Экспорт\tCtrl+E",
+                                       "---",
+                                       "Резервные копии\tCtrl+Shift+O"}));
 }
 
 TEST_F(ContextMenus, listMenuOffersTheListsCommandsWithTheirKeys) {
@@ -197,7 +199,8 @@ TEST_F(ContextMenus, listMenuOffersTheListsCommandsWithTheirKeys) {
                      "Редактировать примечание\tF2", "---", "< Добавить\tCtrl+Left (greyed)",
                      "В квест\tCtrl+M", "---", "[ ] Нераспределенные\tCtrl+4",
                      "[x] Распределенные\tCtrl+5", "[ ] Все\tCtrl+6", "---", "Поиск\tCtrl+F", "---",
-                     "Перечитать\tF5", "Записать\tCtrl+S", "Экспорт\tCtrl+E"}));
+                     "Перечитать\tF5", "Записать\tCtrl+S", "Экспорт\tCtrl+E", "---",
+                     "Резервные копии\tCtrl+Shift+O"}));
 }
 
 // Whatever the selections, and whichever refresh routine ran last ("< Добавить" has a rule in
