@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <chrono>
@@ -136,8 +137,14 @@ protected:
 TEST_F(Backups, theOldestChosenIsWhatCtrlSWritesAndCtrlZTakesItBack) {
     const std::vector<std::string> books = SaveThreeTimes();
     Lines rows;
+    int redrawn = 0;
     InBackups([&] {
+        // The rows shown are told when their counts arrive, not only the rows asked for later.
+        const QSignalSpy changed(qobject_cast<QListView*>(BackupsForm->ListBox1->Widget())->model(),
+                                 &QAbstractItemModel::dataChanged);
         WaitForCounts();
+        QApplication::processEvents();
+        redrawn = static_cast<int>(changed.count());
         rows = Rows();
         DialogKey(Qt::Key_End);
         EXPECT_TRUE(QTest::qWaitFor([] { return BackupsForm->Chosen() != nullptr; }, 5000));
@@ -158,6 +165,34 @@ TEST_F(Backups, theOldestChosenIsWhatCtrlSWritesAndCtrlZTakesItBack) {
     EXPECT_EQ(Save(), books[3]) << "undo did not give the book of before the restore";
     Press(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Save(), books[0]);
+}
+
+// From a slow disk (20 ms a read): the rows are there before any count, and the rows shown are
+// redrawn as the counts arrive.
+TEST_F(Backups, theListShowsAtOnceAndItsRowsAsTheirCountsArrive) {
+    SaveThreeTimes();
+    SetReadFunction([](int fd, void* data, std::size_t size) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ::read(fd, data, size);
+    });
+    Lines first;
+    Lines counted;
+    int redrawn = 0;
+    InBackups([&] {
+        const QSignalSpy changed(qobject_cast<QListView*>(BackupsForm->ListBox1->Widget())->model(),
+                                 &QAbstractItemModel::dataChanged);
+        first = Rows();
+        WaitForCounts();
+        QApplication::processEvents();
+        redrawn = static_cast<int>(changed.count());
+        counted = Rows();
+        DialogKey(Qt::Key_Escape);
+    });
+    SetReadFunction(::read);
+    EXPECT_EQ(first, (Lines{"26.12.2026 21:07:33  — …", "26.12.2026 21:06:33  — …",
+                            "26.12.2026 21:05:33  — …"}));
+    EXPECT_EQ(counted.back(), "26.12.2026 21:05:33  — групп 3, квестов 2, записей 3");
+    EXPECT_GT(redrawn, 0) << "the counts arrived but the rows shown were not redrawn";
 }
 
 // A backup with an entry fewer and a note of its own, against the book now.
