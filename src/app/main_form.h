@@ -102,6 +102,9 @@ public:
     // into a quest chosen by typing its name; from the column that holds the focus.
     void ChooserCommand(TObject* Sender);
     bool CanChooseQuest() const;
+    // " Резервные копии" (Ctrl+Shift+O): brings back a backup of the data file as the book, one
+    // step; the next save writes it as the data file.
+    void BackupsCommand(TObject* Sender);
     // Undo and redo of the book's changes, a step at a time (Ctrl+Z; Ctrl+Shift+Z, Ctrl+Y).
     void UndoCommand(TObject* Sender);
     void RedoCommand(TObject* Sender);

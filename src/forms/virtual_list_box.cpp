@@ -47,6 +47,11 @@ public:
         count_ = count;
         endResetModel();
     }
+    void Changed() {
+        if (count_ > 0) {
+            emit dataChanged(index(0), index(count_ - 1));
+        }
+    }
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count_; }
     QVariant data(const QModelIndex& index, int role) const override {
         if (owner_ == nullptr || role != Qt::DisplayRole || !owner_->OnData || index.row() < 0 ||
@@ -97,6 +102,10 @@ void TVirtualListBox::SetCount(int count) {
     count_ = count;
     rows_->Reset(count);
     programChange_ = false;
+}
+
+void TVirtualListBox::RowsChanged() {
+    rows_->Changed();
 }
 
 int TVirtualListBox::ItemIndex() const {

@@ -19,6 +19,8 @@ public:
     // The rows are asked for afresh; nothing is selected afterwards.
     void SetCount(int count);
     int Count() const { return count_; }
+    // The rows are asked for afresh where shown; the selection and the scrolling stay.
+    void RowsChanged();
     int ItemIndex() const;        // -1 with nothing selected
     void SetItemIndex(int index); // an index out of range leaves nothing selected
     // Up, Down, Page Up and Page Down pressed in control move this list's selection, as the

@@ -1,8 +1,13 @@
 #include "quest/book_commands.h"
 
 #include "core/cp1251.h"
+#include "core/file_read.h"
+#include "quest/data_io.h"
 
+#include <array>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,6 +18,31 @@ const GQuestRec* QuestOf(const GQuestLst& book, const GQuestRec* target) {
 
 std::string NameOf(const GQuestRec* rec) {
     return rec != nullptr ? Quoted(rec->Text) : std::string();
+}
+
+// The load leaves the stored head out of the chain, but a save writes the head's flags, and the
+// journal reader marks it seen: taken from the file's first record, a restored book's save
+// writes the backup's bytes to the last.
+void TakeStoredHead(const std::string& path, GQuestRec& head) {
+    struct stat st {};
+    const int fd = OpenToRead(path, st);
+    if (fd < 0) {
+        return;
+    }
+    // A head a save wrote holds no texts: its record is a few dozen bytes.
+    std::array<char, 256> bytes{};
+    const ssize_t got = ReadOn(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    if (got <= 0) {
+        return;
+    }
+    DataReader reader(std::string_view(bytes.data(), static_cast<std::size_t>(got)));
+    const GQuestRec stored(reader);
+    if (!reader.Failed() && stored.Kind == qkHead) {
+        head.Done = stored.Done;
+        head.Seen = stored.Seen;
+        head.Expanded = stored.Expanded;
+    }
 }
 
 } // namespace
@@ -179,4 +209,38 @@ bool Drop(const GQuestLst& book, BookStep& step, GQuestRec* dragged, GQuestRec* 
 void ReadJournal(GQuestLst& book, BookStep& step, const std::string& name) {
     step.SetName(Cp1251("Перечитать"));
     book.ReadJournal(name, &step);
+}
+
+std::unique_ptr<GQuestLst> LoadBackup(const std::string& path) {
+    // A missing file loads as an empty book: only a file there is a backup.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return nullptr;
+    }
+    auto backup = std::make_unique<GQuestLst>();
+    backup->LoadData(path);
+    if (backup->LoadDamaged() || backup->LoadUnreadable()) {
+        return nullptr;
+    }
+    TakeStoredHead(path, *backup->First);
+    return backup;
+}
+
+void RestoreBook(GQuestLst& book, BookStep& step, GQuestLst& backup, const std::string& savedAt) {
+    step.SetName(Cp1251("Восстановить копию от ") + savedAt);
+    step.Touch(book.First);
+    book.First->Done = backup.First->Done;
+    book.First->Seen = backup.First->Seen;
+    book.First->Expanded = backup.First->Expanded;
+    while (book.First->Next != nullptr) {
+        step.Remove(book.First->Next);
+    }
+    GQuestRec* last = book.First;
+    while (GQuestRec* rec = backup.First->Next) {
+        rec->Unlink();
+        step.PlaceAfter(rec, last);
+        last = rec;
+    }
+    book.LastId = backup.LastId;
+    step.SetFocus(nullptr);
 }

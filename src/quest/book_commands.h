@@ -3,6 +3,7 @@
 #include "quest/book_step.h"
 #include "quest/quest_lst.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,15 @@ bool Drop(const GQuestLst& book, BookStep& step, GQuestRec* dragged, GQuestRec* 
 
 // Merges the journal into the book, as GQuestLst::ReadJournal does.
 void ReadJournal(GQuestLst& book, BookStep& step, const std::string& name);
+
+// The book a backup of the data file at path holds, where it loads whole; nullptr where it
+// is missing, damaged or cannot be read. Its head bears the flags of the head the file stores.
+std::unique_ptr<GQuestLst> LoadBackup(const std::string& path);
+// Makes the book what backup holds, a book LoadBackup gave: every record of the book after the
+// head goes, and backup's records come in their order, with their Ids and the last Id, and the
+// head takes backup's head's flags; backup is left with its head alone. savedAt names the backup in
+// the step's name ("26.12.2026 21:05"), Windows-1251.
+void RestoreBook(GQuestLst& book, BookStep& step, GQuestLst& backup, const std::string& savedAt);
 
 // "«name»" for a step's name: on one line, and cut short where it is long.
 std::string Quoted(const BookText& name);

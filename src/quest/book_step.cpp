@@ -95,6 +95,11 @@ void BookStep::Remove(GQuestRec* rec) {
     moves_.push_back({rec, from, nullptr});
 }
 
+void BookStep::PlaceAfter(GQuestRec* rec, GQuestRec* after) {
+    rec->InsertAfter(after);
+    moves_.push_back({rec, nullptr, PlaceOf(rec)});
+}
+
 void BookStep::Finish() {
     touched_ = {};
     // Flags and texts a command touched but left as they were need not be held.

@@ -52,6 +52,9 @@ public:
     void MoveAfter(GQuestRec* rec, GQuestRec* target);
     // Takes rec out of the chain; the step holds it from now on.
     void Remove(GQuestRec* rec);
+    // Links rec, which stands in no chain, right after after, whatever their kinds, keeping its
+    // own Id: a record of another book brought into this one; the book owns it from now on.
+    void PlaceAfter(GQuestRec* rec, GQuestRec* after);
     // The book's next Id, as GQuestLst::TakeId gives it; the renumbering it may need first is
     // a part of the step.
     std::uint32_t TakeId();

@@ -183,6 +183,8 @@ TEST_F(ContextMenus, treeMenuOffersTheTreesCommandsWithTheirKeys) {
                                        "---",
                                        "Поиск\tCtrl+F",
                                        "---",
+                                       "Резервные копии\tCtrl+Shift+O",
+                                       "---",
                                        "Перечитать\tF5",
                                        "Записать\tCtrl+S",
                                        "Экспорт\tCtrl+E"}));
@@ -197,7 +199,8 @@ TEST_F(ContextMenus, listMenuOffersTheListsCommandsWithTheirKeys) {
                      "Редактировать примечание\tF2", "---", "< Добавить\tCtrl+Left (greyed)",
                      "В квест\tCtrl+M", "---", "[ ] Нераспределенные\tCtrl+4",
                      "[x] Распределенные\tCtrl+5", "[ ] Все\tCtrl+6", "---", "Поиск\tCtrl+F", "---",
-                     "Перечитать\tF5", "Записать\tCtrl+S", "Экспорт\tCtrl+E"}));
+                     "Резервные копии\tCtrl+Shift+O", "---", "Перечитать\tF5", "Записать\tCtrl+S",
+                     "Экспорт\tCtrl+E"}));
 }
 
 // Whatever the selections, and whichever refresh routine ran last ("< Добавить" has a rule in
@@ -248,7 +251,7 @@ TEST_P(MenuState, greyedAsItsButton) {
                     view == kList ? form->ListBox34->ItemIndex() >= 0
                                   : node != nullptr && RecordOf(node)->Kind == qkFiledEntry;
                 EXPECT_EQ(!greyed, something) << view;
-            } else if (caption == "Поиск" || caption == "Экспорт") {
+            } else if (caption == "Поиск" || caption == "Экспорт" || caption == "Резервные копии") {
                 EXPECT_FALSE(greyed) << caption;
             } else {
                 ASSERT_EQ(buttons.count(caption), 1U) << "an item no button has: " << caption;

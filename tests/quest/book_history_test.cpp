@@ -40,6 +40,7 @@ class RandomPlayer {
 public:
     explicit RandomPlayer(unsigned seed, const std::string& journal)
         : random_(seed), journal_(journal) {
+        std::remove(backup_.c_str()); // each seed's walk its own
         SetMessageDlgHandler([this](const std::string&, TMsgDlgType, TMsgDlgBtn) {
             return Chance(2) ? mrYes : mrNo;
         });
@@ -53,7 +54,7 @@ public:
         const auto entries = RecordsOf(book, {qkFreeEntry, qkFiledEntry});
         const auto filed = RecordsOf(book, {qkFiledEntry});
         const auto any = RecordsOf(book, {qkGroup, qkQuest, qkFreeEntry, qkFiledEntry});
-        switch (Pick(9)) {
+        switch (Pick(10)) {
         case 0:
             AddGroup(step, new GQuestRec("", "G" + std::to_string(made_++), qkGroup));
             break;
@@ -118,6 +119,18 @@ public:
             WriteJournal();
             ReadJournal(book, step, journal_);
             break;
+        case 9:
+            // A save's backup of the book as it stands, to be brought back a few moves later.
+            if (Chance(2)) {
+                WriteBytes(backup_, BytesOf(book));
+            } else if (const std::unique_ptr<GQuestLst> backup = LoadBackup(backup_)) {
+                // Bringing back the very book is a step too, but one the walk's states, which
+                // tell steps apart by the bytes alone, cannot see.
+                if (SavedBytes(*backup) != SavedBytes(book)) {
+                    RestoreBook(book, step, *backup, "26.12.2026 21:05");
+                }
+            }
+            break;
         }
     }
 
@@ -143,6 +156,7 @@ private:
 
     std::mt19937 random_;
     std::string journal_;
+    std::string backup_ = journal_ + ".backup";
     int made_ = 0;
 };
 
