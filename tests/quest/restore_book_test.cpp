@@ -76,7 +76,7 @@ TEST_F(RestoreBookTest, theThirdNewestBackupComesBackByteForByteAndUndoGivesTheB
     EXPECT_EQ(backup->First->Next, nullptr) << "the loaded book still holds records";
     EXPECT_EQ(BytesOf(book), saved[0]);
     EXPECT_EQ(book.LastId, backup->LastId);
-    EXPECT_TRUE(book.Changed());
+    EXPECT_EQ(history.Place(), 1u) << "the restore is a step: the book counts as changed";
 
     // The save writes the backup's bytes, and what it replaced is the newest backup now.
     ASSERT_NO_FATAL_FAILURE(Save(book));
