@@ -59,14 +59,7 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-        if (QApplication::focusWidget() == nullptr) {
-            QApplication::setActiveWindow(form->Widget());
-        }
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClick(target, key, modifiers);
-    }
+    using MainWindowTest::Press;
 
     // Saves by Ctrl+S a minute after the last save, and returns what the file holds.
     std::string Save() {

@@ -19,6 +19,15 @@ void MainWindowTest::Start() {
     QApplication::processEvents();
 }
 
+void MainWindowTest::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) const {
+    if (QApplication::focusWidget() == nullptr) {
+        QApplication::setActiveWindow(form->Widget());
+    }
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "nothing has the focus";
+    QTest::keyClick(target, key, modifiers);
+}
+
 bool MainWindowTest::CloseAnswering(const char* answer) {
     OnNextModal([answer](QWidget* box) { AnswerBox(box, answer); });
     form->Close();

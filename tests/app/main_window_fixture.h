@@ -47,6 +47,9 @@ protected:
     GQuestRec* Record(const std::string& utf8Text) const;
 
     void Click(TControl* control) const;
+    // A key as the player presses it: to the control with the focus, or to the window where a
+    // dialog just closed has left the focus nowhere.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
     // Clicks the node showing rec, as the user does.
     void ClickNode(const GQuestRec* rec) const;
     // Clicks list item index, as the user does, with Shift or Ctrl held where given.

@@ -38,12 +38,7 @@ public:
         ClickNode(Record("Шахта"));
     }
 
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-        if (QApplication::focusWidget() == nullptr) {
-            QApplication::setActiveWindow(form->Widget());
-        }
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    }
+    using MainWindowTest::Press;
 
     std::string SavedBytes() const {
         Press(Qt::Key_S, Qt::ControlModifier);

@@ -37,16 +37,7 @@ class StatusTest : public MainWindowTest {
 public:
     std::string Status() const { return Cp1251ToUtf8(form->StatusBar1->SimpleText()); }
 
-    // To the control with the focus, or to the window where a dialog just closed has left the
-    // focus nowhere.
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-        if (QApplication::focusWidget() == nullptr) {
-            QApplication::setActiveWindow(form->Widget());
-        }
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClick(target, key, modifiers);
-    }
+    using MainWindowTest::Press;
 };
 
 class StatusLine : public StatusTest {

@@ -31,16 +31,7 @@ public:
         Start();
     }
 
-    // A key as the player presses it: to the control with the focus, or to the window where a
-    // dialog just closed has left the focus nowhere.
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-        if (QApplication::focusWidget() == nullptr) {
-            QApplication::setActiveWindow(form->Widget());
-        }
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClick(target, key, modifiers);
-    }
+    using MainWindowTest::Press;
 
     // Saves by Ctrl+S and returns what the file holds.
     std::string Saved() const {
