@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 // The read(2) through which the data file and the journal are read and a damaged data file
 // copied to its .bad name: one place, so that a test can make a read fail part-way through a
@@ -24,3 +25,20 @@ void SetReadFunction(ReadFunction read);
 // errno set. Whether the file is regular is the caller's to judge from st; what is not is
 // read by no caller.
 int OpenToRead(const std::string& path, struct stat& st);
+
+// A file descriptor closed on every way out of a scope; -1 holds none.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};

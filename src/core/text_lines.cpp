@@ -25,23 +25,6 @@ std::function<void()>& ReadHook() {
     return hook;
 }
 
-// Closes a file descriptor on every way out of a scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 constexpr std::size_t kMaxText = std::numeric_limits<std::uint32_t>::max();
 static_assert(TStringList::kMaxFileSize < kMaxText);
 

@@ -75,28 +75,12 @@ Hop HopRecord(std::string_view bytes, std::size_t fileLeft, std::size_t& used, H
 // enough to stay in the cache while it is hopped over.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 
-class OpenedFile {
-public:
-    explicit OpenedFile(int fd) : fd_(fd) {}
-    OpenedFile(const OpenedFile&) = delete;
-    OpenedFile& operator=(const OpenedFile&) = delete;
-    ~OpenedFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Calls onRecord for each record of the data file at path, in the file's order; true when the
 // file loads whole. Opened without waiting, and only a regular file is read.
 template <class OnRecord> bool ScanDataFile(const std::string& path, OnRecord onRecord) {
     struct stat st {};
-    const OpenedFile file(OpenToRead(path, st));
-    if (file.fd() < 0 || !S_ISREG(st.st_mode)) {
+    const FileDescriptor file(OpenToRead(path, st));
+    if (file.get() < 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
     std::size_t toRead = static_cast<std::size_t>(st.st_size);
@@ -107,7 +91,7 @@ template <class OnRecord> bool ScanDataFile(const std::string& path, OnRecord on
         // Read on until the buffer is full or the file ends; a file that shrank since it was
         // opened ends where it ends now, as its load does.
         while (held < buffer.size() && toRead > 0) {
-            const ssize_t n = ReadOn(file.fd(), buffer.data() + held, buffer.size() - held);
+            const ssize_t n = ReadOn(file.get(), buffer.data() + held, buffer.size() - held);
             if (n < 0) {
                 return false;
             }
