@@ -484,24 +484,24 @@ void BM_Drop(benchmark::State& state) {
     TimeCommand(state, window, steps);
 }
 
-BENCHMARK_CAPTURE(BM_QuestFilter, current, 0)->Apply(WindowSizes);
-BENCHMARK_CAPTURE(BM_QuestFilter, completed, 1)->Apply(WindowSizes);
-BENCHMARK_CAPTURE(BM_QuestFilter, all, 2)->Apply(WindowSizes);
-BENCHMARK_CAPTURE(BM_EntryFilter, free, 0)->Apply(WindowSizes);
-BENCHMARK_CAPTURE(BM_EntryFilter, filed, 1)->Apply(WindowSizes);
-BENCHMARK_CAPTURE(BM_EntryFilter, all, 2)->Apply(WindowSizes);
-BENCHMARK(BM_NewGroup)->Apply(WindowSizes);
-BENCHMARK(BM_NewQuest)->Apply(WindowSizes);
-BENCHMARK(BM_FileEntry)->Apply(WindowSizes);
-BENCHMARK(BM_UnfileEntry)->Apply(WindowSizes);
-BENCHMARK(BM_QuestStatus)->Apply(WindowSizes);
-BENCHMARK(BM_DeleteEmptyGroup)->Apply(WindowSizes);
-BENCHMARK(BM_DeleteQuestWithEntries)->Apply(WindowSizes);
-BENCHMARK(BM_TreeNote)->Apply(WindowSizes);
-BENCHMARK(BM_ListNote)->Apply(WindowSizes);
-BENCHMARK(BM_Save)->Apply(WindowSizes);
-BENCHMARK(BM_ReRead)->Apply(WindowSizes);
-BENCHMARK(BM_Drop)->Apply(WindowSizes);
-BENCHMARK(BM_FileThousandSelected)->Apply(WindowSizes);
+BENCHMARK_CAPTURE(BM_QuestFilter, current, 0)->Apply(CommandSizes);
+BENCHMARK_CAPTURE(BM_QuestFilter, completed, 1)->Apply(CommandSizes);
+BENCHMARK_CAPTURE(BM_QuestFilter, all, 2)->Apply(CommandSizes);
+BENCHMARK_CAPTURE(BM_EntryFilter, free, 0)->Apply(CommandSizes);
+BENCHMARK_CAPTURE(BM_EntryFilter, filed, 1)->Apply(CommandSizes);
+BENCHMARK_CAPTURE(BM_EntryFilter, all, 2)->Apply(CommandSizes);
+BENCHMARK(BM_NewGroup)->Apply(CommandSizes);
+BENCHMARK(BM_NewQuest)->Apply(CommandSizes);
+BENCHMARK(BM_FileEntry)->Apply(CommandSizes);
+BENCHMARK(BM_UnfileEntry)->Apply(CommandSizes);
+BENCHMARK(BM_QuestStatus)->Apply(CommandSizes);
+BENCHMARK(BM_DeleteEmptyGroup)->Apply(CommandSizes);
+BENCHMARK(BM_DeleteQuestWithEntries)->Apply(CommandSizes);
+BENCHMARK(BM_TreeNote)->Apply(CommandSizes);
+BENCHMARK(BM_ListNote)->Apply(CommandSizes);
+BENCHMARK(BM_Save)->Apply(CommandSizes);
+BENCHMARK(BM_ReRead)->Apply(CommandSizes);
+BENCHMARK(BM_Drop)->Apply(CommandSizes);
+BENCHMARK(BM_FileThousandSelected)->Apply(CommandSizes);
 
 } // namespace

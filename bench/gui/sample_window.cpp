@@ -306,6 +306,11 @@ void WindowSizes(benchmark::internal::Benchmark* bench) {
     bench->Arg(5000)->Arg(50000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+void CommandSizes(benchmark::internal::Benchmark* bench) {
+    WindowSizes(bench);
+    bench->Arg(1000000);
+}
+
 GQuestRec* MiddleRecord(const GQuestLst& book, const std::function<bool(const GQuestRec&)>& test) {
     std::vector<GQuestRec*> found;
     for (GQuestRec* rec = book.First; rec != nullptr; rec = rec->Next) {

@@ -121,5 +121,8 @@ void TimeCommand(benchmark::State& state, const SampleWindow& window, const Comm
 
 double PerCommandMs(double seconds, const benchmark::State& state);
 
-// The two book sizes, timed by hand, in milliseconds.
+// The book sizes of 5,000, 50,000 and 200,000 records, timed by hand, in milliseconds.
 void WindowSizes(benchmark::internal::Benchmark* bench);
+// Those and the book of 1,000,000 records, for the commands, each of which must stay under a
+// second there.
+void CommandSizes(benchmark::internal::Benchmark* bench);
