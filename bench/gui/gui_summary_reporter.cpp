@@ -126,7 +126,7 @@ void GuiSummaryReporter::Finalize() {
     }
     // Every benchmark of a size runs on the same book.
     std::string books;
-    for (const char* size : {kSmall, kLarge, kLargest}) {
+    for (const char* size : {kSmall, kLarge, kLargest, kHuge}) {
         double records = kMissing;
         for (const std::string& name : Benchmarks()) {
             records = Present(records) ? records : Counter(name, size, "records");
