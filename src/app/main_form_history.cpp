@@ -21,13 +21,11 @@ void TMainFrom::RecordStep(const std::function<void(BookStep& step)>& command) {
         ~EndRecording() {
             form->recording_ = nullptr;
             const std::uint64_t before = form->history_.Place();
-            const bool workChanged = [this] {
-                step->Finish();
-                return step->ChangesWork();
-            }();
-            form->history_.Add(std::move(step));
+            form->history_.Add(std::move(step)); // finished there; an empty one is dropped
             // A step that changes only what no load keeps leaves a saved book saved.
-            if (!workChanged && before == form->savedPlace_) {
+            const BookStep* added = form->history_.NextUndo();
+            if (form->history_.Place() != before && !added->ChangesWork() &&
+                before == form->savedPlace_) {
                 form->savedPlace_ = form->history_.Place();
             }
         }
