@@ -1,6 +1,6 @@
 # The Debian package, made from a build folder by `cpack -G DEB`. What it depends on comes
-# from the libraries the program links (dpkg-shlibdeps), plus the fonts its window is drawn
-# in, which nothing links.
+# from the libraries the program links (dpkg-shlibdeps), plus what it loads without linking:
+# the fonts its window is drawn in, and Qt's own translations for a Russian desktop.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvane)
@@ -21,7 +21,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra, qt6-translations-l10n")
 # Without it the program still runs, through XWayland, on every desktop with an X display.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # The Debian package as `cpack -G DEB` makes it from the build folder: lintian finds no error
 # or warning in it, its dependencies come from the libraries the program links (and never
-# from Qt's test library) plus the fonts, and it holds the program with its launcher,
-# AppStream entry, manual page and every icon at its size.
+# from Qt's test library) plus the fonts and Qt's translations, and it holds the program with
+# its launcher, AppStream entry, manual page and every icon at its size. A build folder made
+# with Debian's hardening flags (TOLVANE_HARDENING=ON, the package's own build) must also
+# leave lintian no hardening tag to report, not even an informational one.
 #
-# usage: package_test.sh <cpack> <build dir> <application id>
+# usage: package_test.sh <cpack> <build dir> <application id> <hardened: ON|OFF>
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (a packaging tool missing, outside CI).
 
 set -u -o pipefail
 
-if [[ $# -ne 3 ]]; then
-    echo "usage: $0 <cpack> <build dir> <application id>" >&2
+if [[ $# -ne 4 ]]; then
+    echo "usage: $0 <cpack> <build dir> <application id> <hardened: ON|OFF>" >&2
     exit 2
 fi
-readonly cpack_cmd=$1 build_dir=$2 app_id=$3
+readonly cpack_cmd=$1 build_dir=$2 app_id=$3 hardened=$4
 
 for tool in lintian dpkg-shlibdeps file appstreamcli; do
     if ! command -v "$tool" >/dev/null; then
@@ -52,14 +54,19 @@ readonly deb=${debs[0]}
 echo "package: ${deb##*/}, $(stat -c %s "$deb") bytes"
 
 # Run as root, lintian says on standard error that it would rather not be: not about the package.
-lintian --fail-on error,warning --display-info "$deb" 2>&1 |
-    grep -v '^running with root privileges is not recommended!$'
+lintian --fail-on error,warning --pedantic --display-info "$deb" 2>&1 |
+    grep -v '^running with root privileges is not recommended!$' >"$work/lintian.log"
 status=${PIPESTATUS[0]}
+cat "$work/lintian.log"
 [[ $status -eq 0 ]] || check_failed "lintian reports an error or warning (status $status)"
+if [[ $hardened == ON ]] && grep -q ' hardening-' "$work/lintian.log"; then
+    check_failed "the program lacks a hardening feature lintian looks for"
+fi
 
 depends=$(dpkg-deb --field "$deb" Depends) || fail "the package has no Depends field"
 echo "package: Depends: $depends"
-for wanted in 'libc6 ' 'libqt6core6 ' 'libqt6widgets6 ' 'fonts-dejavu-core' 'fonts-dejavu-extra'; do
+for wanted in 'libc6 ' 'libqt6core6 ' 'libqt6widgets6 ' 'fonts-dejavu-core, ' 'fonts-dejavu-extra, ' \
+    'qt6-translations-l10n, '; do
     [[ "$depends, " == *"$wanted"* ]] || check_failed "the package does not depend on $wanted"
 done
 [[ $depends != *libqt6test6* ]] || check_failed "the program links Qt's test library"
