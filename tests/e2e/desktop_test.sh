@@ -7,7 +7,7 @@
 # file, the edit dialog's place and minimise under the window manager, Y and N on the closing
 # question, keypad Enter; the list's context menu by the Menu key, Shift+F10 and a right click,
 # each opening one menu; and --help, --version, a bad option and a bad place with no display
-# (also with QT_QPA_PLATFORM=xcb).
+# (also with QT_QPA_PLATFORM=xcb). The window's class is the one its launcher names.
 #
 # usage: desktop_test.sh <cmake> <build dir> <bin dir in the prefix> <fixtures> <e2e_close_window>
 # Exit status: 0 passed, 1 failed, 77 skipped (no X server or no openbox, outside CI).
@@ -252,6 +252,11 @@ new_game "$work/game"
 start "$work/elsewhere"
 main=$(wait_window " Tolvane" 20) || fail "no main window with a remembered folder"
 find_window "Выберите папку игры" >/dev/null && check_failed "the chooser asked for a remembered folder"
+# A dock pairs the window with its launcher by the class in WM_CLASS (the second string).
+window_class=$(xprop -id "$main" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')
+launcher_class=$(sed -n 's/^StartupWMClass=//p' "$work/prefix"/share/applications/*.desktop)
+[[ -n $window_class && $window_class == "$launcher_class" ]] ||
+    check_failed "the window's class '$window_class' is not the launcher's '$launcher_class'"
 reread_and_save "$main"
 wait_until 10 saved_in "$work/game" || check_failed "the remembered folder is not the one used"
 close_answering "$main" n
