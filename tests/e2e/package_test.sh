@@ -2,9 +2,9 @@
 # The Debian package as `cpack -G DEB` makes it from the build folder: lintian finds no error
 # or warning in it, its dependencies come from the libraries the program links (and never
 # from Qt's test library) plus the fonts and Qt's translations, and it holds the program with
-# its launcher, AppStream entry, manual page and every icon at its size. A build folder made
-# with Debian's hardening flags (TOLVANE_HARDENING=ON, the package's own build) must also
-# leave lintian no hardening tag to report, not even an informational one.
+# its launcher, AppStream entry, manual page, every icon at its size and the scalable icon. A
+# build folder made with Debian's hardening flags (TOLVANE_HARDENING=ON, the package's own
+# build) must also leave lintian no hardening tag to report, not even an informational one.
 #
 # usage: package_test.sh <cpack> <build dir> <application id> <hardened: ON|OFF>
 #
@@ -85,6 +85,12 @@ for size in 16 32 48 64 128 256; do
         check_failed "the ${size} x ${size} icon is $(file --brief "$icon")"
     fi
 done
+icon=$work/root/usr/share/icons/hicolor/scalable/apps/tolvane.svg
+if [[ ! -s $icon ]]; then
+    check_failed "the package holds no scalable icon"
+elif [[ $(file --brief "$icon") != "SVG Scalable Vector Graphics image"* ]]; then
+    check_failed "the scalable icon is $(file --brief "$icon")"
+fi
 
 # The AppStream entry as installed, beside the launcher it names.
 appstreamcli validate-tree --no-net --strict "$work/root" ||
