@@ -74,18 +74,19 @@ for path in usr/bin/tolvane "usr/share/applications/$app_id.desktop" \
 done
 
 # Each manual page as man shows it to a reader of its language, and the guide as text a
-# Russian reader's terminal shows: UTF-8 throughout, each with its keys.
-man_root=$work/root/usr/share/man
+# Russian reader's terminal shows: UTF-8 throughout, each with its keys. (man looks in a
+# language's own folder only along MANPATH, not along a folder given by -M.)
+show_page() { # language
+    LC_ALL=C.UTF-8 MANWIDTH=80 MANPATH=$work/root/usr/share/man man --warnings -L "$1" tolvane
+}
 for page in "en:KEYS:Ctrl+Shift+O" "ru:КЛАВИШИ:Ctrl+Shift+O"; do
     IFS=: read -r language heading key <<<"$page"
-    shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -M "$man_root" -L "$language" tolvane \
-        2>"$work/man.err") || check_failed "man -L $language tolvane fails"
+    shown=$(show_page "$language" 2>"$work/man.err") || check_failed "man -L $language tolvane fails"
     [[ ! -s $work/man.err ]] || check_failed "man -L $language: $(cat "$work/man.err")"
     [[ $shown == *"$heading"* && $shown == *"$key"* ]] ||
         check_failed "man -L $language shows no $heading section with $key"
 done
-[[ $(LC_ALL=C.UTF-8 MANWIDTH=80 man -M "$man_root" -L ru tolvane 2>/dev/null) != \
-    "$(LC_ALL=C.UTF-8 MANWIDTH=80 man -M "$man_root" -L en tolvane 2>/dev/null)" ]] ||
+[[ $(show_page ru 2>/dev/null) != "$(show_page en 2>/dev/null)" ]] ||
     check_failed "man -L ru shows the English page"
 guide=$work/root/usr/share/doc/tolvane/guide.ru.md.gz
 if ! gzip --test "$guide" 2>/dev/null; then
