@@ -15,7 +15,7 @@ run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools l
 # save tests that grant or deny writing by an ACL.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
     xvfb xdotool xauth x11-utils openbox weston qt6ct desktop-file-utils appstream
-    dpkg-dev file lintian libsm-dev libice-dev acl)
+    dpkg-dev file lintian man-db libsm-dev libice-dev acl)
 
 install_missing() {
     local missing=() p
