@@ -7,9 +7,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mode="${1:-run}"
 
 # What building and running the program needs; the tests and benchmarks need more.
-# qt6-wayland lets the program run on a Wayland-only desktop.
+# qt6-wayland lets the program run on a Wayland-only desktop; qt6-translations-l10n holds Qt's
+# own Russian texts.
 run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-    fonts-dejavu-core fonts-dejavu-extra qt6-wayland)
+    fonts-dejavu-core fonts-dejavu-extra qt6-wayland qt6-translations-l10n)
 # A real window manager (openbox) and a headless Wayland compositor (weston) for the desktop
 # tests; the validators and what makes and checks the Debian package; setfacl (acl) for the
 # save tests that grant or deny writing by an ACL.
