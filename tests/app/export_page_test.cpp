@@ -1,7 +1,7 @@
 // The exported page on its own: its title names the game's folder from whatever bytes the
 // name is, and the local day; its contents list links every group and quest to its section by
 // an anchor that stays with the record; a quest's heading and first entry stand together for
-// print; and the page passes libxml2's HTML and XML parsers.
+// print; and the page passes libxml2's HTML and XML parsers and HTML Tidy.
 
 #include "export_page_reader.h"
 #include "export_tools.h"
@@ -320,17 +320,18 @@ std::string RichPage() {
     return BookAsHtml(book.sample.book, "/home/you/\xC8\xE3\xF0\xE0 <&>", kNoon);
 }
 
-TEST(PageValidity, libxml2ParsesItAsHtmlAndAsXmlWithoutAWord) {
+// libxml2's HTML and XML parsers, and HTML Tidy, which knows HTML5's elements and nesting.
+TEST(PageValidity, parsersAndTidyFindNothingToSay) {
     REQUIRE_TOOL("xmllint", "libxml2-utils");
+    REQUIRE_TOOL("tidy", "tidy");
     TempDir dir;
     const std::string file = dir.File("page.html");
     std::ofstream(file, std::ios::binary) << RichPage();
-    for (const char* mode : {"--html", ""}) {
+    for (const char* check : {"xmllint --noout --nonet --html", "xmllint --noout --nonet",
+                              "tidy -quiet -errors -utf8"}) {
         std::string output;
-        EXPECT_EQ(
-            RunTool(std::string("xmllint --noout --nonet ") + mode + " '" + file + "'", &output), 0)
-            << mode << output;
-        EXPECT_EQ(output, "") << mode;
+        EXPECT_EQ(RunTool(std::string(check) + " '" + file + "'", &output), 0) << check << output;
+        EXPECT_EQ(output, "") << check;
     }
 }
 
