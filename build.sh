@@ -13,10 +13,12 @@ run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools l
     fonts-dejavu-core fonts-dejavu-extra qt6-wayland qt6-translations-l10n)
 # A real window manager (openbox) and a headless Wayland compositor (weston) for the desktop
 # tests; the validators and what makes and checks the Debian package; setfacl (acl) for the
-# save tests that grant or deny writing by an ACL.
+# save tests that grant or deny writing by an ACL; xmllint, HTML Tidy, and Chromium with
+# poppler's PDF tools, which check the exported page as a browser shows and prints it.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
     xvfb xdotool xauth x11-utils openbox weston qt6ct desktop-file-utils appstream
-    dpkg-dev file lintian man-db libsm-dev libice-dev acl)
+    dpkg-dev file lintian man-db libsm-dev libice-dev acl libxml2-utils tidy chromium
+    poppler-utils)
 
 install_missing() {
     local missing=() p
