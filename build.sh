@@ -13,7 +13,8 @@ run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools l
     fonts-dejavu-core fonts-dejavu-extra qt6-wayland qt6-translations-l10n)
 # A real window manager (openbox) and a headless Wayland compositor (weston) for the desktop
 # tests; the validators and what makes and checks the Debian package; setfacl (acl) for the
-# save tests that grant or deny writing by an ACL; xmllint, HTML Tidy, and Chromium with
+# save tests that grant or deny writing by an ACL; man (man-db), which the package test asks
+# for each manual page in its language; xmllint, HTML Tidy, and Chromium with
 # poppler's PDF tools, which check the exported page as a browser shows and prints it.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
     xvfb xdotool xauth x11-utils openbox weston qt6ct desktop-file-utils appstream
