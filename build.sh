@@ -7,15 +7,20 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mode="${1:-run}"
 
 # What building and running the program needs; the tests and benchmarks need more.
-# qt6-wayland lets the program run on a Wayland-only desktop; qt6-svg-dev renders its icon.
+# qt6-wayland lets the program run on a Wayland-only desktop; qt6-translations-l10n holds Qt's
+# own Russian texts; qt6-svg-dev renders the icon.
 run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-    fonts-dejavu-core fonts-dejavu-extra qt6-wayland qt6-svg-dev)
+    fonts-dejavu-core fonts-dejavu-extra qt6-wayland qt6-translations-l10n qt6-svg-dev)
 # A real window manager (openbox) and a headless Wayland compositor (weston) for the desktop
-# tests; the validators (xmllint from libxml2-utils) and what makes and checks the Debian
-# package; setfacl (acl) for the save tests that grant or deny writing by an ACL.
+# tests; the validators and what makes and checks the Debian package; setfacl (acl) for the
+# save tests that grant or deny writing by an ACL; man (man-db), which the package test asks
+# for each manual page in its language; xmllint, HTML Tidy, and Chromium with
+# poppler's PDF tools, which check the exported page as a browser shows and prints it
+# (xmllint also checks the AppStream entry's Russian texts).
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
     xvfb xdotool xauth x11-utils openbox weston qt6ct desktop-file-utils appstream
-    dpkg-dev file lintian libsm-dev libice-dev acl libxml2-utils)
+    dpkg-dev file lintian man-db libsm-dev libice-dev acl libxml2-utils tidy chromium
+    poppler-utils)
 
 install_missing() {
     local missing=() p

@@ -5,9 +5,12 @@
 #include "forms/control_font.h"
 #include "forms/form.h"
 #include "forms/message_box.h"
+#include "forms/qt_settings.h"
 #include "forms/qt_text.h"
+#include "forms/qt_translation.h"
 
 #include <QApplication>
+#include <QLocale>
 
 TApplication* Application = nullptr;
 
@@ -19,6 +22,8 @@ static void InitResources() {
 TApplication::TApplication(int& argc, char** argv)
     : app_(std::make_unique<QApplication>(argc, argv)) {
     InitResources();
+    TranslateQtFor(QLocale::system());
+    KeepQtSettingsUnwritten();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(ControlFont());
     SetMessageDlgHandler(ShowMessageBox);

@@ -8,8 +8,9 @@
 class QApplication;
 class TForm;
 
-// The program's application object: the QApplication, the font every control uses, and the
-// real message boxes behind MessageDlg.
+// The program's application object: the QApplication with Qt's texts in the locale's language
+// and Qt's own settings unwritten, the font every control uses, and the real message boxes
+// behind MessageDlg.
 class TApplication {
 public:
     TApplication(int& argc, char** argv);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <QString>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -30,6 +33,7 @@ struct LineCase {
     std::optional<int> exitStatus;
     std::optional<std::string> place;
     const char* error; // a piece of standard error, "" when nothing may be said
+    const char* locale = "C";
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
@@ -49,7 +53,8 @@ TEST_P(CommandLineTest, placeOrStatusAndWhatIsSaid) {
     argv.push_back(nullptr);
 
     testing::internal::CaptureStderr();
-    const CommandLine line = ParseCommandLine(static_cast<int>(words.size()), argv.data());
+    const CommandLine line = ParseCommandLine(static_cast<int>(words.size()), argv.data(),
+                                              QLocale(QString::fromLatin1(c.locale)));
     const std::string said = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(line.exitStatus, c.exitStatus);
@@ -83,7 +88,100 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  std::nullopt,
                  "не больше одной"},
-        LineCase{"unknownOption", {"--no-such-option"}, 2, std::nullopt, "no-such-option"}),
+        LineCase{"unknownOption",
+                 {"--no-such-option"},
+                 2,
+                 std::nullopt,
+                 "tolvane: Unknown option 'no-such-option'.\n"},
+        // Qt's own options, in the forms Qt takes, are left for QApplication; a value is
+        // never a PLACE, whatever it looks like.
+        LineCase{"qtStyle", {"-style", "fusion"}, std::nullopt, std::nullopt, ""},
+        LineCase{"qtStyleJoined", {"-style=fusion"}, std::nullopt, std::nullopt, ""},
+        LineCase{"qtStyleTwoDashes", {"--style", "fusion"}, std::nullopt, std::nullopt, ""},
+        LineCase{"qtPlatformThenPlace",
+                 {"-platform", "offscreen", "/games/save"},
+                 std::nullopt,
+                 "/games/save",
+                 ""},
+        LineCase{"placeThenQtDisplay",
+                 {"/games/save", "-display", ":1"},
+                 std::nullopt,
+                 "/games/save",
+                 ""},
+        LineCase{"qtReverseAndStyle",
+                 {"-reverse", "-style", "fusion", "/games/save"},
+                 std::nullopt,
+                 "/games/save",
+                 ""},
+        LineCase{"qtValueThatEndsOptions",
+                 {"-style", "--", "-save"},
+                 2,
+                 std::nullopt,
+                 "tolvane: Unknown option 'save'.\n"},
+        LineCase{"twoPlacesAroundQtOption",
+                 {"/games/one", "-platform", "xcb", "/games/two"},
+                 2,
+                 std::nullopt,
+                 "не больше одной"},
+        LineCase{"qtStyleWithoutValue",
+                 {"-style"},
+                 2,
+                 std::nullopt,
+                 "tolvane: Missing value after '-style'.\n"},
+        LineCase{"qtReverseWithValue",
+                 {"-reverse=1"},
+                 2,
+                 std::nullopt,
+                 "tolvane: Unexpected value after '-reverse'.\n"},
+        // Under a Russian locale Qt's part of an error is said in Qt's Russian.
+        LineCase{"ruUnknownOption",
+                 {"--no-such-option"},
+                 2,
+                 std::nullopt,
+                 "tolvane: Неизвестный параметр «no-such-option».\n",
+                 "ru_RU.UTF-8"},
+        LineCase{"ruUnknownOptions",
+                 {"--bogus", "-x"},
+                 2,
+                 std::nullopt,
+                 "tolvane: Неизвестные параметры: bogus, x.\n",
+                 "ru"},
+        LineCase{"ruMissingValue",
+                 {"/games/save", "-display"},
+                 2,
+                 std::nullopt,
+                 "tolvane: Отсутствует значение после «-display».\n",
+                 "ru_RU"},
+        LineCase{"ruUnexpectedValue",
+                 {"--version=2"},
+                 2,
+                 std::nullopt,
+                 "tolvane: Неожиданное значение после «--version».\n",
+                 "ru_RU.UTF-8"},
+        LineCase{"ruTwoPlaces",
+                 {"/games/one", "/games/two"},
+                 2,
+                 std::nullopt,
+                 "не больше одной",
+                 "ru_RU.UTF-8"},
+        LineCase{"ruQtOptions",
+                 {"-platform", "offscreen", "-reverse", "/games/save"},
+                 std::nullopt,
+                 "/games/save",
+                 "",
+                 "ru_RU.UTF-8"},
+        LineCase{"posixUnknownOption",
+                 {"--bogus"},
+                 2,
+                 std::nullopt,
+                 "tolvane: Unknown option 'bogus'.\n",
+                 "POSIX"},
+        LineCase{"englishUnknownOption",
+                 {"--bogus"},
+                 2,
+                 std::nullopt,
+                 "tolvane: Unknown option 'bogus'.\n",
+                 "en_US.UTF-8"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct ExitCase {
@@ -193,6 +291,47 @@ INSTANTIATE_TEST_SUITE_P(
                              "Это не папка игры и не файл JOURNAL.HTM или TOLVANE.DAT: "},
                     ExitCase{"missingCp1251NameXcbWithoutDisplay", "xcb", nullptr,
                              "\xC8\xE3\xF0\xE0", "Нет такой папки или файла: "}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The real program takes its language from the environment as the C library does: LC_ALL,
+// then LC_MESSAGES, then LANG.
+struct LanguageCase {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* said;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnknownOptionLanguageTest : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(UnknownOptionLanguageTest, programSaysQtsPartInTheLocalesLanguage) {
+    const LanguageCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> environment{"HOME=" + dir.File("home"),
+                                         "XDG_CONFIG_HOME=" + dir.File("config")};
+    environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+
+    const Ended ended = RunProgram(dir.Path().string(), "--bogus", environment);
+
+    EXPECT_EQ(ended.status, 2);
+    EXPECT_EQ(ended.said.rfind(std::string("tolvane: ") + c.said + "\nИспользование: ", 0), 0u)
+        << ended.said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnknownOptionLanguageTest,
+    testing::Values(
+        LanguageCase{"lang", {"LANG=ru_RU.UTF-8"}, "Неизвестный параметр «bogus»."},
+        LanguageCase{"lcAll", {"LC_ALL=ru_RU", "LANG=C"}, "Неизвестный параметр «bogus»."},
+        LanguageCase{"lcAllOverLang", {"LC_ALL=C", "LANG=ru_RU.UTF-8"}, "Unknown option 'bogus'."},
+        LanguageCase{"lcMessages",
+                     {"LC_MESSAGES=ru_RU.UTF-8", "LANG=C.UTF-8"},
+                     "Неизвестный параметр «bogus»."},
+        LanguageCase{"english", {"LANG=en_US.UTF-8"}, "Unknown option 'bogus'."},
+        LanguageCase{"none", {}, "Unknown option 'bogus'."}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -1,8 +1,9 @@
-// Export (Ctrl+E) through the real window: the page read back as XML holds the whole book,
-// escaped, with entries filed under a missing quest among the free ones; a failing export says
-// so and leaves an earlier export as it was.
+// Export (Ctrl+E) through the real window: the page read back as XML names the working folder
+// and the day, and holds the whole book, escaped, with entries filed under a missing quest
+// among the free ones; a failing export says so and leaves an earlier export as it was.
 
 #include "box_answers.h"
+#include "export_page_reader.h"
 #include "main_window_fixture.h"
 
 #include "core/safe_file.h"
@@ -10,11 +11,11 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -51,29 +52,14 @@ void WriteExportBook() {
     sample.Save();
 }
 
-// The page as the structure it shows: containers by their class, texts by class and text.
-Lines ReadPage(const std::string& bytes, std::string* error) {
-    Lines lines;
-    QXmlStreamReader xml(QByteArray::fromStdString(bytes));
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) {
-            continue;
-        }
-        const std::string cls = xml.attributes().value("class").toString().toStdString();
-        if (cls.empty()) {
-            continue;
-        }
-        if (cls == "group" || cls == "quest" || cls == "quest done" || cls == "entry" ||
-            cls == "free") {
-            lines.push_back(cls);
-        } else {
-            lines.push_back(cls + " " + xml.readElementText().toStdString());
-        }
-    }
-    if (xml.hasError()) {
-        *error = xml.errorString().toStdString();
-    }
-    return lines;
+// The local date now, as the page gives it.
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%d.%m.%Y", &local);
+    return text;
 }
 
 class Export : public MainWindowTest {
@@ -108,30 +94,59 @@ protected:
 
 TEST_F(Export, pageHoldsTheWholeBookEscapedInChainOrder) {
     ASSERT_EQ(Record("Без квеста")->Kind, qkFiledEntry) << "the load mended the damaged file";
+    const auto anchor = [this](const char* letter, const char* text) {
+        return "#" + std::string(letter) + std::to_string(Record(text)->Id);
+    };
+    const std::string alpha = anchor("g", "Альфа & <Бета>");
+    const std::string empty = anchor("g", "Пустая");
+    const std::string done = anchor("q", "Квест <1>");
+    const std::string current = anchor("q", "Текущий");
+    const std::string before = Today();
     ExportTo(dir.File("TOLVANE.HTML"));
+    const std::string after = Today();
 
     EXPECT_EQ(proposed, (std::filesystem::current_path() / "TOLVANE.HTML").string());
     const std::string page = ReadBytes(dir.File("TOLVANE.HTML"));
     std::string error;
-    const Lines lines = ReadPage(page, &error);
+    Lines lines = ReadPage(page, &error);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(lines, (Lines{"part Квесты",
-                            "group",
+    // The game's folder is the working one; the date is the day of the export.
+    const std::string folder = std::filesystem::current_path().string();
+    ASSERT_GE(lines.size(), 3U);
+    const std::string title = dir.Path().filename().string() + " — квесты и записи на ";
+    EXPECT_TRUE(lines[0] == "head-title " + title + before ||
+                lines[0] == "head-title " + title + after)
+        << lines[0];
+    EXPECT_EQ(lines[1], "title " + lines[0].substr(std::string("head-title ").size()));
+    EXPECT_EQ(lines[2], "where Папка игры: " + folder);
+    lines.erase(lines.begin(), lines.begin() + 3);
+    EXPECT_EQ(lines, (Lines{"contents",
+                            "part Содержание",
+                            "link " + alpha + " Альфа & <Бета>",
+                            "link " + done + " Квест <1>",
+                            "mark (выполнен)",
+                            "link " + current + " Текущий",
+                            "link " + empty + " Пустая",
+                            "link #free Нераспределенные записи",
+                            "part Квесты",
+                            "group " + alpha,
                             "name Альфа & <Бета>",
-                            "note Заметка \"в кавычках\" и 'апострофах'",
-                            "quest done",
+                            "comment Заметка \"в кавычках\" и 'апострофах'",
+                            "quest done " + done,
+                            "lead",
                             "name Квест <1>",
                             "mark (выполнен)",
-                            "note многострочная\nзаметка",
+                            "comment многострочная\nзаметка",
                             "entry",
                             "date 3 Ливня",
                             "text Запись & текст",
                             "note прим.",
-                            "quest",
+                            "quest " + current,
+                            "lead",
                             "name Текущий",
-                            "group",
+                            "group " + empty,
                             "name Пустая",
-                            "part Нераспределенные записи",
+                            "part #free Нераспределенные записи",
                             "free",
                             "entry",
                             "date 1 день",

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTest>
 
@@ -43,13 +44,13 @@ void AnswerAndRecord(BoxSeen& seen, const QString& answerText) {
         for (QAbstractButton* button : box->buttons()) {
             seen.buttons << button->text();
         }
-        if (answerText.startsWith(QLatin1Char('<')) && answerText.size() == 3) {
-            // "<y>": the key of that letter; "<Т>" a Cyrillic one, as a Russian layout gives.
+        if (answerText.startsWith(QLatin1Char('<')) && answerText.at(2) == QLatin1Char('>')) {
+            // "<y>": the key of that letter; "<т>" a Cyrillic one, as a Russian layout gives.
             const QString letter = answerText.mid(1, 1);
             QKeyEvent press(QEvent::KeyPress, letter.toUpper().at(0).unicode(), Qt::NoModifier,
                             letter);
             QApplication::sendEvent(box, &press);
-            if (letter == "x") { // answers nothing: the box is still there for Enter
+            if (answerText.endsWith("+enter")) { // answers nothing: the box is there for Enter
                 QApplication::processEvents();
                 QTest::keyClick(box, Qt::Key_Return);
             }
@@ -72,6 +73,7 @@ struct DlgCase {
     const char* answer;
     int result;
     TMsgDlgBtn defaultButton = mbYes;
+    bool russian = false; // under a Russian locale, with Qt's Russian translation
 };
 
 void PrintTo(const DlgCase& c, std::ostream* os) {
@@ -82,6 +84,8 @@ class MessageDlgTest : public ::testing::TestWithParam<DlgCase> {};
 
 TEST_P(MessageDlgTest, messageDlgShowsRealBoxAndReportsAnswer) {
     const DlgCase c = GetParam();
+    const QtTextsOf texts(c.russian ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
+    ASSERT_EQ(texts.Russian(), c.russian) << "Qt's Russian translation (qtbase_ru) not there";
     BoxSeen seen;
     AnswerAndRecord(seen, c.answer);
 
@@ -90,12 +94,15 @@ TEST_P(MessageDlgTest, messageDlgShowsRealBoxAndReportsAnswer) {
     EXPECT_EQ(seen.text, QString::fromUtf8("Записать данные на диск?"));
     if (c.type == mtError) {
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
-        EXPECT_EQ(seen.caption, "Error");
-        EXPECT_EQ(seen.buttons, QStringList{"OK"});
+        EXPECT_EQ(seen.caption, c.russian ? QString::fromUtf8("Ошибка") : "Error");
+        EXPECT_EQ(seen.buttons, QStringList{"OK"}); // Qt's Russian keeps it
     } else {
         EXPECT_EQ(seen.icon, QMessageBox::Question);
-        EXPECT_EQ(seen.caption, "Confirm");
-        EXPECT_EQ(seen.buttons, (QStringList{"&Yes", "&No"}));
+        EXPECT_EQ(seen.caption, c.russian ? QString::fromUtf8("Подтверждение") : "Confirm");
+        const QStringList labels =
+            c.russian ? QStringList{QString::fromUtf8("&Да"), QString::fromUtf8("&Нет")}
+                      : QStringList{"&Yes", "&No"};
+        EXPECT_EQ(seen.buttons, labels);
     }
 }
 
@@ -111,7 +118,8 @@ const DlgCase kDlgCases[] = {
     {"confirmRussianLayoutN", mtConfirmation, "<т>", mrNo},
     {"confirmEnter", mtConfirmation, "<enter>", mrYes},
     {"confirmKeypadEnter", mtConfirmation, "<keypad-enter>", mrYes},
-    {"confirmOtherLetterThenEnter", mtConfirmation, "<x>", mrYes},
+    {"confirmOtherLetterThenEnter", mtConfirmation, "<x>+enter", mrYes},
+    {"confirmRussianYesLetterThenEnterWhenNoIsDefault", mtConfirmation, "<д>+enter", mrNo, mbNo},
     {"errorEnter", mtError, "<enter>", mrOk},
     {"confirmClosed", mtConfirmation, "<close>", mrNo},
     {"defaultNoEnter", mtConfirmation, "<enter>", mrNo, mbNo},
@@ -119,6 +127,20 @@ const DlgCase kDlgCases[] = {
     {"defaultNoKeyY", mtConfirmation, "<y>", mrYes, mbNo},
     {"defaultNoYes", mtConfirmation, "Yes", mrYes, mbNo},
     {"defaultNoEscape", mtConfirmation, "<esc>", mrNo, mbNo},
+    // Russian labels: the keys follow their letters, Latin Y and N still answer, and Т, No's
+    // key on a Russian layout under English labels, answers nothing.
+    {"ruErrorOk", mtError, "OK", mrOk, mbYes, true},
+    {"ruErrorEscape", mtError, "<esc>", mrOk, mbYes, true},
+    {"ruConfirmYes", mtConfirmation, "Да", mrYes, mbYes, true},
+    {"ruConfirmNo", mtConfirmation, "Нет", mrNo, mbYes, true},
+    {"ruConfirmEscape", mtConfirmation, "<esc>", mrNo, mbYes, true},
+    {"ruKeyDe", mtConfirmation, "<д>", mrYes, mbNo, true},
+    {"ruKeyEn", mtConfirmation, "<н>", mrNo, mbYes, true},
+    {"ruKeyY", mtConfirmation, "<y>", mrYes, mbNo, true},
+    {"ruKeyN", mtConfirmation, "<n>", mrNo, mbYes, true},
+    {"ruKeyTeThenEnter", mtConfirmation, "<т>+enter", mrYes, mbYes, true},
+    {"ruKeyTeThenEnterWhenNoIsDefault", mtConfirmation, "<т>+enter", mrNo, mbNo, true},
+    {"ruEnterWhenNoIsDefault", mtConfirmation, "<enter>", mrNo, mbNo, true},
 };
 
 std::string DlgName(const ::testing::TestParamInfo<DlgCase>& param) {

@@ -1,4 +1,5 @@
 #include "support/gui_helpers.h"
+#include "forms/qt_translation.h"
 
 #include <gtest/gtest.h>
 
@@ -67,4 +68,10 @@ void TypeText(QWidget* widget, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, character);
         QApplication::sendEvent(widget, &release);
     }
+}
+
+QtTextsOf::QtTextsOf(const QLocale& locale) : russian_(TranslateQtFor(locale)) {}
+
+QtTextsOf::~QtTextsOf() {
+    TranslateQtFor(QLocale::c());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <functional>
@@ -20,3 +21,17 @@ void AnswerMessageBox(const QString& buttonText, int timeoutMs = 5000);
 
 // Types text into widget one character at a time, any script; '\n' is the Return key.
 void TypeText(QWidget* widget, const QString& text);
+
+// Qt's texts for locale (TranslateQtFor) for as long as it lives, then those of the C locale
+// again, which the tests expect everywhere else.
+class QtTextsOf {
+public:
+    explicit QtTextsOf(const QLocale& locale);
+    ~QtTextsOf();
+    QtTextsOf(const QtTextsOf&) = delete;
+    QtTextsOf& operator=(const QtTextsOf&) = delete;
+    bool Russian() const { return russian_; } // what TranslateQtFor said
+
+private:
+    bool russian_;
+};
