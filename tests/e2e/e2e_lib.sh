@@ -69,3 +69,4 @@ no_x_server() {
 program_running() { kill -0 "$app_pid" 2>/dev/null; }
 program_ended() { ! program_running; }
 same_bytes() { cmp -s "$1" "$2"; }
+absent() { [[ ! -e $1 ]]; }

@@ -253,7 +253,8 @@ win_x=$X win_y=$Y
 click_button "$save_top"
 wait_until 10 same_bytes "$run/TOLVANE.DAT" "$restored" ||
     check_failed "\"Записать\" after restoring did not write the restored book"
-[[ ! -e $rescue_file ]] || check_failed "the save after restoring left the rescue file"
+# The save removes the rescue file after the data file is in place and its backup kept.
+wait_until 10 absent "$rescue_file" || check_failed "the save after restoring left the rescue file"
 log "the answer Yes restored the book and \"Записать\" wrote it"
 
 # Nothing changed since the save: the X server's end leaves no rescue file.
