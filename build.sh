@@ -55,11 +55,12 @@ test)
     build "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_WERROR=ON
     ctest --test-dir "$here/build-test" --output-on-failure --parallel "$(nproc)"
 
-    # The package exactly as the README's "How to build the package" makes it: the program
-    # alone, a Release build with Debian's hardening flags, checked as the deb_package test
-    # checks the test build's and, being hardened, with no hardening tag from lintian.
+    # The package as the README's "How to build the package" makes it, with warnings as errors:
+    # the program alone, a Release build with Debian's hardening flags, checked as the
+    # deb_package test checks the test build's and, being hardened, with no hardening tag from
+    # lintian.
     build "$here/build-package" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVANE_BENCH=OFF \
-        -DTOLVANE_HARDENING=ON
+        -DTOLVANE_HARDENING=ON -DTOLVANE_WERROR=ON
     bash "$here/tests/e2e/package_test.sh" cpack "$here/build-package" org.tolvane.Tolvane ON
 
     # The whole suite built by clang as well, whose warnings are not all gcc's.

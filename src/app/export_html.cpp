@@ -49,7 +49,9 @@ void AppendEntry(std::string& out, const GQuestRec& entry) {
 // Record Ids are unique in a book and never reused while it lives, so an anchor made of one
 // names the same group or quest in every export of it.
 std::string Anchor(const GQuestRec& rec) {
-    return (rec.Kind == qkGroup ? "g" : "q") + std::to_string(rec.Id);
+    std::string anchor(1, rec.Kind == qkGroup ? 'g' : 'q');
+    anchor += std::to_string(rec.Id);
+    return anchor;
 }
 
 constexpr std::string_view kUngroupedAnchor = "ungrouped";
