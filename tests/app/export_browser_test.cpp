@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -85,15 +84,31 @@ protected:
     Lines entries;
 };
 
+// A group's or a quest's heading as the sample book names them: "Группа 1", "Квест 07", the
+// completed ones with " (выполнен)" after.
+bool IsHeading(std::string line) {
+    const std::string done = " (выполнен)";
+    if (line.size() > done.size() &&
+        line.compare(line.size() - done.size(), done.size(), done) == 0) {
+        line.resize(line.size() - done.size());
+    }
+    for (const std::string kind : {"Группа ", "Квест "}) {
+        if (line.size() > kind.size() && line.compare(0, kind.size(), kind) == 0) {
+            return line.find_first_not_of("0123456789", kind.size()) == std::string::npos;
+        }
+    }
+    return false;
+}
+
 TEST_F(PageInBrowser, printsEveryHeadingWithWhatFollowsItAndNoEntrySplit) {
     const std::string pdf = dir.File("page.pdf");
     std::string output;
     ASSERT_EQ(RunTool(Chromium("--no-pdf-header-footer --print-to-pdf='" + pdf + "'"), &output), 0)
         << output;
     ASSERT_EQ(RunTool("pdfinfo '" + pdf + "'", &output), 0) << output;
-    std::smatch pagesLine;
-    ASSERT_TRUE(std::regex_search(output, pagesLine, std::regex("Pages:\\s+(\\d+)"))) << output;
-    const int pages = std::stoi(pagesLine[1]);
+    const std::size_t pagesLine = output.find("Pages:");
+    ASSERT_NE(pagesLine, std::string::npos) << output;
+    const int pages = std::stoi(output.substr(pagesLine + 6));
     ASSERT_GE(pages, 4) << "too few page ends to judge";
 
     const std::string all = Text(pdf);
@@ -109,7 +124,6 @@ TEST_F(PageInBrowser, printsEveryHeadingWithWhatFollowsItAndNoEntrySplit) {
         EXPECT_NE(at, std::string::npos) << quest << " is missing or out of order";
     }
 
-    const std::regex heading("^(Группа \\d+|Квест \\d+)( \\(выполнен\\))?$");
     bool body = false; // the pages before the part "Квесты" are the contents
     std::size_t seen = 0;
     for (int p = 1; p <= pages; ++p) {
@@ -123,7 +137,7 @@ TEST_F(PageInBrowser, printsEveryHeadingWithWhatFollowsItAndNoEntrySplit) {
         }
         body = body || std::find(lines.begin(), lines.end(), "Квесты") != lines.end();
         if (body && p < pages && !lines.empty()) {
-            EXPECT_FALSE(std::regex_match(lines.back(), heading))
+            EXPECT_FALSE(IsHeading(lines.back()))
                 << "page " << p << " ends with the heading " << lines.back();
         }
         for (const std::string& id : entries) {
