@@ -20,3 +20,12 @@ TEST(Cp1251, characterWithoutByteBecomesQuestionMark) {
               "a?b");               // the rouble sign
     EXPECT_EQ(Cp1251("\xFF"), "?"); // not UTF-8 at all
 }
+
+TEST(Cp1251, eachByteOfMalformedUtf8BecomesQuestionMark) {
+    // An overlong '/' must not slip through as one, nor a cut sequence eat what follows it.
+    EXPECT_EQ(Cp1251("\xC0\xAF"), "??");
+    EXPECT_EQ(Cp1251("\xD0"
+                     "a"),
+              "?a");
+    EXPECT_EQ(Cp1251("\xED\xA0\x80"), "???"); // a surrogate
+}
