@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 TEST(Utf8, everyLengthRoundTrips) {
     for (const char32_t c : {U'\0', U'\x7F', U'\x80', U'\x7FF', U'\x800', U'\uD7FF', U'\uE000',
@@ -35,5 +36,9 @@ TEST(Utf8, malformedSequencesAreRefusedWhereTheyStart) {
         EXPECT_EQ(i, 0u);
         EXPECT_FALSE(IsUtf8(std::string("ok") + bytes));
     }
+    // Cut by the end of the text, however the bytes after it would go on.
+    const std::string_view cut("\xE2\x82\xAC", 2);
+    std::size_t at = 0;
+    EXPECT_EQ(NextUtf8(cut, at), std::nullopt);
     EXPECT_TRUE(IsUtf8("Квест \xE2\x82\xBD \xF0\x9F\x93\x9C"));
 }
