@@ -30,6 +30,12 @@ void SetReadFunction(ReadFunction read) {
     Reader() = std::move(read);
 }
 
+bool ReadFunctionReplaced() {
+    using Plain = ssize_t (*)(int, void*, std::size_t);
+    const Plain* plain = Reader().target<Plain>();
+    return plain == nullptr || *plain != &::read;
+}
+
 int OpenToRead(const std::string& path, struct stat& st) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

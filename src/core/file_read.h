@@ -19,6 +19,8 @@ ssize_t ReadOn(int fd, void* data, std::size_t size);
 // For tests: the function ReadFile calls.
 using ReadFunction = std::function<ssize_t(int fd, void* data, std::size_t size)>;
 void SetReadFunction(ReadFunction read);
+// Whether a test's function is set, through which every byte is then to be read.
+bool ReadFunctionReplaced();
 
 // Opens the file at path for reading without ever waiting (a FIFO without a writer, a device
 // that blocks), links followed, and takes its status into st: the descriptor, or -1 with

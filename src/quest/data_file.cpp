@@ -3,6 +3,7 @@
 
 #include "core/backup_files.h"
 #include "core/cp1251.h"
+#include "core/file_pieces.h"
 #include "core/file_read.h"
 #include "core/message_dlg.h"
 #include "core/safe_file.h"
@@ -95,29 +96,6 @@ FileRead OpenDataFile(const std::string& name, OpenFile& file, FileState& state,
     return FileRead::Read;
 }
 
-// Reads on from the file into data until size bytes are there or the file ends; how many were
-// read. False on an error, with reason set.
-bool ReadPiece(const OpenFile& file, char* data, std::size_t size, std::size_t& got,
-               std::string& reason) {
-    got = 0;
-    while (got < size) {
-        const ssize_t n = ReadOn(file.fd, data + got, size - got);
-        if (n < 0) {
-            reason = ReasonOf(errno);
-            return false;
-        }
-        if (n == 0) {
-            break; // the file shrank since it was opened: what was read is what there is
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The file is read in pieces of this size into one buffer, so that each piece is taken apart
-// while it is in the cache and no buffer the size of the file is made.
-constexpr std::size_t kReadPiece = std::size_t{256} << 10;
-
 } // namespace
 
 bool GQuestLst::ReadDataFile(const std::string& name) {
@@ -155,28 +133,19 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
     while (last->Next != nullptr) {
         last = last->Next;
     }
-    // The buffer holds the bytes of the record the last piece ended inside, then the next
-    // piece; it grows only for a record larger than itself, and never past the file's end.
-    std::size_t capacity = std::min(file.size, kReadPiece);
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-    std::size_t held = 0;
-    std::size_t toRead = file.size;
+    FilePieces pieces(file.fd, file.size);
     bool damaged = false;
     bool ended = false;
     while (!ended) {
-        std::size_t got = 0;
-        const std::size_t wanted = std::min(capacity - held, toRead);
+        std::string_view stored;
+        int error = 0;
         // A read error part-way is damage: what was read whole before it is kept.
-        const bool readFailed =
-            !ReadPiece(file, buffer.get() + held, wanted, got, unreadableReason_);
-        toRead -= got;
-        held += got;
-        ended = toRead == 0 || got < wanted || readFailed;
-        damaged = damaged || readFailed;
-
-        const std::string_view stored(buffer.get(), held);
-        std::size_t wholeEnd = 0; // where the last record read whole ends
-        DataReader reader(stored, ended ? 0 : toRead);
+        if (!pieces.Next(stored, error)) {
+            unreadableReason_ = ReasonOf(error);
+            damaged = true;
+        }
+        ended = pieces.ToCome() == 0;
+        DataReader reader(stored, pieces.ToCome());
         while (!reader.AtEnd()) {
             auto rec = std::make_unique<GQuestRec>(reader);
             if (reader.Failed()) {
@@ -184,7 +153,7 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
                 break;
             }
             ++recordsLoaded_;
-            wholeEnd = reader.Position();
+            pieces.Take(reader.Position());
             if (rec->Id > LastId) {
                 LastId = rec->Id;
             }
@@ -212,17 +181,6 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
         }
         if (damaged) {
             break; // the load ends at the first record it cannot read whole
-        }
-
-        // The record the piece ended inside moves to the front, for the next piece to complete.
-        held -= wholeEnd;
-        std::memmove(buffer.get(), buffer.get() + wholeEnd, held);
-        if (held == capacity && !ended) {
-            const std::size_t larger = capacity + std::min(capacity, toRead);
-            auto grown = std::make_unique_for_overwrite<char[]>(larger);
-            std::memcpy(grown.get(), buffer.get(), held);
-            buffer = std::move(grown);
-            capacity = larger;
         }
     }
     if (damaged) {

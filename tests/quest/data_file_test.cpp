@@ -220,8 +220,10 @@ TEST_F(DataFile, truncatedAtEveryOffsetKeepsTheWholeRecordsBeforeIt) {
     }
 }
 
-// A file of some megabytes, with one text larger than any buffer a reader would take for a
-// piece of it, cut wherever a piece's end may fall: at and around every 64 KiB, and anywhere.
+// A file of some megabytes, with one text larger than any piece a reader would map or read of
+// it at first, cut wherever a piece's end may fall: at and around every 64 KiB, and anywhere.
+// Each cut is loaded twice: mapped, and read, as it is while another program holds the file
+// open for writing.
 TEST_F(DataFile, largeFileCutAnywhereKeepsTheWholeRecordsBeforeTheCut) {
     std::minstd_rand random(1251);
     const auto text = [&random](std::size_t size) {
@@ -234,7 +236,7 @@ TEST_F(DataFile, largeFileCutAnywhereKeepsTheWholeRecordsBeforeTheCut) {
     GQuestLst book;
     std::vector<std::size_t> ends = {39}; // where each record ends, the head's first
     for (int i = 0; i < 1500; ++i) {
-        auto* rec = new GQuestRec(text(random() % 30), text(i == 700 ? 900000 : random() % 2000),
+        auto* rec = new GQuestRec(text(random() % 30), text(i == 700 ? 1500000 : random() % 2000),
                                   static_cast<RecordKind>(1 + i % 4));
         rec->Note = text(random() % 3 == 0 ? random() % 200 : 0);
         rec->Seen = i % 3 == 0;
@@ -258,16 +260,23 @@ TEST_F(DataFile, largeFileCutAnywhereKeepsTheWholeRecordsBeforeTheCut) {
     }
     for (const std::size_t cut : cuts) {
         WriteBytes(dat, full.substr(0, cut));
-        GQuestLst loaded;
-        ASSERT_TRUE(loaded.LoadData(dat));
-        const auto whole = static_cast<std::size_t>(
-            std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin());
-        EXPECT_EQ(loaded.LoadDamaged(), whole == 0 ? cut != 0 : ends[whole - 1] != cut) << cut;
-        EXPECT_EQ(loaded.RecordsLoaded(), whole) << cut;
-        const std::vector<Stored> kept(
-            records.begin(),
-            records.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(whole, 1)));
-        EXPECT_EQ(Records(loaded), kept) << cut;
+        for (const bool heldForWriting : {false, true}) {
+            const int writer = heldForWriting ? ::open(dat.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+            GQuestLst loaded;
+            ASSERT_TRUE(loaded.LoadData(dat));
+            if (writer >= 0) {
+                ::close(writer);
+            }
+            const auto whole = static_cast<std::size_t>(
+                std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin());
+            EXPECT_EQ(loaded.LoadDamaged(), whole == 0 ? cut != 0 : ends[whole - 1] != cut)
+                << cut << " " << heldForWriting;
+            EXPECT_EQ(loaded.RecordsLoaded(), whole) << cut << " " << heldForWriting;
+            const std::vector<Stored> kept(
+                records.begin(),
+                records.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(whole, 1)));
+            EXPECT_EQ(Records(loaded), kept) << cut << " " << heldForWriting;
+        }
     }
 }
 
