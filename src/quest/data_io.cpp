@@ -24,6 +24,17 @@ std::size_t FirstZero(const char* block, std::size_t length, const char* end) {
     // that leaves sixteen before end.
     const auto readable = static_cast<std::size_t>(end - block);
     const std::size_t stop = std::min(length, readable >= 16 ? readable - 15 : 0);
+    for (; at + 48 < stop; at += 64) {
+        __m128i a, b, c, d;
+        std::memcpy(&a, block + at, 16);
+        std::memcpy(&b, block + at + 16, 16);
+        std::memcpy(&c, block + at + 32, 16);
+        std::memcpy(&d, block + at + 48, 16);
+        const __m128i any = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0) {
+            break;
+        }
+    }
     for (; at < stop; at += 16) {
         __m128i piece;
         std::memcpy(&piece, block + at, 16);
