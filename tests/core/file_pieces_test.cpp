@@ -131,6 +131,9 @@ TEST_F(FilePiecesTest, aCutWaitsUntilTheMappedPiecesAreDone) {
 // mapped pieces ended. The limit binds only a process without the right to lock at will, so
 // the test runs in a child that gives it up.
 TEST_F(FilePiecesTest, pastTheLockLimitTheRestIsRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer makes mlock() succeed without locking anything";
+#endif
     if (::geteuid() == 0 && ::chown(path.c_str(), 65534, 65534) != 0) {
         GTEST_SKIP() << "cannot hand the file to nobody";
     }
@@ -171,7 +174,7 @@ TEST_F(FilePiecesTest, pastTheLockLimitTheRestIsRead) {
         if (!mappedFirst) {
             ::_exit(4); // the limit was below one piece already
         }
-        ::_exit(taken == bytes && !mappedLast ? 0 : 1);
+        ::_exit(taken != bytes ? 1 : mappedLast ? 5 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -180,7 +183,8 @@ TEST_F(FilePiecesTest, pastTheLockLimitTheRestIsRead) {
     if (WEXITSTATUS(status) == 4) {
         GTEST_SKIP() << "this system's limit on locked memory is below one mapped piece";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong bytes or never read; 2: no limit set; 3: error";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: wrong bytes; 2: no limit set; 3: an error; 5: the rest never read";
 }
 
 } // namespace
