@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -57,13 +58,33 @@ std::string TakeApart(int fd, std::size_t size, unsigned seed, bool& mapped) {
     }
 }
 
+// Whether this system gives the file a read lease and this process a locked mebibyte, without
+// which every piece is read.
+bool MappingWorksHere(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool leased = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    void* memory = ::mmap(nullptr, kMiB, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const bool locked = memory != MAP_FAILED && ::mlock(memory, kMiB) == 0;
+    if (memory != MAP_FAILED) {
+        ::munmap(memory, kMiB);
+    }
+    return leased && locked;
+}
+
 class FilePiecesTest : public testing::Test {
 protected:
     TempDir dir;
     std::string path = dir.File("TOLVANE.DAT");
     // Larger than a few mapped pieces, and not a whole number of pages.
     std::string bytes = RandomBytes(5 * kMiB + 12345, 1251);
-    void SetUp() override { WriteBytes(path, bytes); }
+    bool mappable = false;
+    void SetUp() override {
+        WriteBytes(path, bytes);
+        mappable = MappingWorksHere(path);
+    }
 };
 
 TEST_F(FilePiecesTest, piecesHoldTheFileMappedOrReadWhenOpenForWriting) {
@@ -74,7 +95,7 @@ TEST_F(FilePiecesTest, piecesHoldTheFileMappedOrReadWhenOpenForWriting) {
             ASSERT_GE(fd, 0);
             bool mapped = false;
             EXPECT_EQ(TakeApart(fd, bytes.size(), seed, mapped), bytes) << seed;
-            EXPECT_EQ(mapped, !heldForWriting) << seed;
+            EXPECT_EQ(mapped, mappable && !heldForWriting) << seed;
             ::close(fd);
             if (writer >= 0) {
                 ::close(writer);
@@ -95,6 +116,9 @@ TEST_F(FilePiecesTest, onlyTheSizeGivenIsHandedOut) {
 // A mapped page cut off by a truncation kills whoever touches it with SIGBUS, and a lease's
 // break is told by SIGIO, whose default also kills: the cut waits for the pieces to be done.
 TEST_F(FilePiecesTest, aCutWaitsUntilTheMappedPiecesAreDone) {
+    if (!mappable) {
+        GTEST_SKIP() << "no lease or no locked memory here: nothing is mapped";
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     std::atomic<bool> cut = false;
@@ -134,6 +158,9 @@ TEST_F(FilePiecesTest, pastTheLockLimitTheRestIsRead) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer makes mlock() succeed without locking anything";
 #endif
+    if (!mappable) {
+        GTEST_SKIP() << "no lease or no locked memory here: nothing is mapped";
+    }
     if (::geteuid() == 0 && ::chown(path.c_str(), 65534, 65534) != 0) {
         GTEST_SKIP() << "cannot hand the file to nobody";
     }
