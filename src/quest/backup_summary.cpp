@@ -1,14 +1,13 @@
 #include "quest/backup_summary.h"
 
+#include "core/file_pieces.h"
 #include "core/file_read.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
-#include <vector>
 
 namespace {
 
@@ -71,44 +70,29 @@ Hop HopRecord(std::string_view bytes, std::size_t fileLeft, std::size_t& used, H
     return Hop::Whole;
 }
 
-// Where the file's bytes are read into: big enough for most books in a few reads, small
-// enough to stay in the cache while it is hopped over.
-constexpr std::size_t kPiece = std::size_t{1} << 20;
-
 // Calls onRecord for each record of the data file at path, in the file's order; true when the
-// file loads whole. Opened without waiting, and only a regular file is read.
+// file loads whole. Opened without waiting, and only a regular file is read. The file comes
+// in pieces as its load takes it, so a file that shrank since it was opened ends where it
+// ends now, as its load does.
 template <class OnRecord> bool ScanDataFile(const std::string& path, OnRecord onRecord) {
     struct stat st {};
     const FileDescriptor file(OpenToRead(path, st));
     if (file.get() < 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
-    std::size_t toRead = static_cast<std::size_t>(st.st_size);
-    std::vector<char> buffer(std::min(toRead, kPiece));
-    std::size_t held = 0;
-    bool ended = toRead == 0;
-    while (!ended) {
-        // Read on until the buffer is full or the file ends; a file that shrank since it was
-        // opened ends where it ends now, as its load does.
-        while (held < buffer.size() && toRead > 0) {
-            const ssize_t n = ReadOn(file.get(), buffer.data() + held, buffer.size() - held);
-            if (n < 0) {
-                return false;
-            }
-            if (n == 0) {
-                toRead = 0;
-                break;
-            }
-            held += static_cast<std::size_t>(n);
-            toRead -= std::min(toRead, static_cast<std::size_t>(n));
+    FilePieces pieces(file.get(), static_cast<std::size_t>(st.st_size));
+    for (;;) {
+        std::string_view bytes;
+        int error = 0;
+        if (!pieces.Next(bytes, error)) {
+            return false;
         }
-        ended = toRead == 0;
-        std::string_view bytes(buffer.data(), held);
+        const std::size_t length = bytes.size();
         Hop hop = Hop::Whole;
         while (!bytes.empty()) {
             std::size_t used = 0;
             Hopped rec{};
-            hop = HopRecord(bytes, bytes.size() + toRead, used, rec);
+            hop = HopRecord(bytes, bytes.size() + pieces.ToCome(), used, rec);
             if (hop != Hop::Whole) {
                 break;
             }
@@ -118,15 +102,11 @@ template <class OnRecord> bool ScanDataFile(const std::string& path, OnRecord on
         if (hop == Hop::Broken) {
             return false; // at the file's end a record cut short is broken, never short
         }
-        // The record the piece ended inside moves to the front, for the next piece to
-        // complete; a record larger than the buffer makes it grow.
-        held = bytes.size();
-        std::memmove(buffer.data(), bytes.data(), held);
-        if (held == buffer.size() && !ended) {
-            buffer.resize(buffer.size() + std::min(buffer.size(), toRead));
+        if (pieces.ToCome() == 0) {
+            return true;
         }
+        pieces.Take(length - bytes.size());
     }
-    return true;
 }
 
 bool IsEntry(RecordKind kind) {
