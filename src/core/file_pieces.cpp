@@ -74,13 +74,13 @@ FilePieces::FilePieces(int fd, std::size_t size)
         return;
     }
     Sigio().Hold();
-    struct stat st {};
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
         Sigio().Release();
         return;
     }
     mapped_ = true;
     // A file cut between its opening and the lease is mapped only as far as it now goes.
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         StopMapping();
         return;
@@ -90,7 +90,6 @@ FilePieces::FilePieces(int fd, std::size_t size)
 }
 
 FilePieces::~FilePieces() {
-    Unmap();
     StopMapping();
 }
 
