@@ -349,7 +349,7 @@ TEST_F(Backups, closedWhileAReadIsHeldClosesAtOnceAndTheWindowStillSaves) {
     });
     const auto closed = std::chrono::steady_clock::now();
     heldWhenClosed = held->Held();
-    EXPECT_TRUE(heldWhenClosed) << "the read ended before the dialog closed: nothing was shown";
+    EXPECT_TRUE(heldWhenClosed) << "the read was let go before the dialog had closed";
     EXPECT_LT(closed - opened, std::chrono::seconds(3)) << "closing waited for the read";
     EXPECT_FALSE(allCounted);
     EXPECT_FALSE(form->History().CanUndo());
