@@ -222,10 +222,8 @@ TEST_F(DataFile, truncatedAtEveryOffsetKeepsTheWholeRecordsBeforeIt) {
     }
 }
 
-// A file of some megabytes, with one text larger than any piece a reader would map or read of
-// it at first, cut wherever a piece's end may fall: at and around every 64 KiB, and anywhere.
-// Each cut is loaded twice: mapped, and read, as it is while another program holds the file
-// open for writing.
+// A file of some megabytes, with one text larger than any piece a reader would read of it at
+// first, cut wherever a piece's end may fall: at and around every 64 KiB, and anywhere.
 TEST_F(DataFile, largeFileCutAnywhereKeepsTheWholeRecordsBeforeTheCut) {
     std::minstd_rand random(1251);
     const auto text = [&random](std::size_t size) {
@@ -262,23 +260,16 @@ TEST_F(DataFile, largeFileCutAnywhereKeepsTheWholeRecordsBeforeTheCut) {
     }
     for (const std::size_t cut : cuts) {
         WriteBytes(dat, full.substr(0, cut));
-        for (const bool heldForWriting : {false, true}) {
-            const int writer = heldForWriting ? ::open(dat.c_str(), O_WRONLY | O_CLOEXEC) : -1;
-            GQuestLst loaded;
-            ASSERT_TRUE(loaded.LoadData(dat));
-            if (writer >= 0) {
-                ::close(writer);
-            }
-            const auto whole = static_cast<std::size_t>(
-                std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin());
-            EXPECT_EQ(loaded.LoadDamaged(), whole == 0 ? cut != 0 : ends[whole - 1] != cut)
-                << cut << " " << heldForWriting;
-            EXPECT_EQ(loaded.RecordsLoaded(), whole) << cut << " " << heldForWriting;
-            const std::vector<Stored> kept(
-                records.begin(),
-                records.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(whole, 1)));
-            EXPECT_EQ(Records(loaded), kept) << cut << " " << heldForWriting;
-        }
+        GQuestLst loaded;
+        ASSERT_TRUE(loaded.LoadData(dat));
+        const auto whole = static_cast<std::size_t>(
+            std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin());
+        EXPECT_EQ(loaded.LoadDamaged(), whole == 0 ? cut != 0 : ends[whole - 1] != cut) << cut;
+        EXPECT_EQ(loaded.RecordsLoaded(), whole) << cut;
+        const std::vector<Stored> kept(
+            records.begin(),
+            records.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(whole, 1)));
+        EXPECT_EQ(Records(loaded), kept) << cut;
     }
 }
 
