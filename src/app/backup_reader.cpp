@@ -19,6 +19,10 @@ struct BackupReader::Shared {
         : paths(std::move(backups)), snapshot(std::move(book)) {}
 
     void Run();
+    bool Stopped() {
+        const std::lock_guard lock(mutex);
+        return stopped;
+    }
 };
 
 BackupReader::BackupReader(std::vector<std::string> paths, BookSnapshot snapshot)
@@ -70,7 +74,8 @@ void BackupReader::Shared::Run() {
             result.counts = CountBackup(paths[index]);
             counted[index] = true;
         }
-        if (asked) {
+        // A read that came back late from a failing disk begins no other once the dialog is gone.
+        if (asked && !Stopped()) {
             result.difference = DifferenceOf(paths[index], snapshot);
         }
         const std::lock_guard lock(mutex);

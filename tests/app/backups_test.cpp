@@ -330,7 +330,7 @@ private:
 
 // Closed while its reader waits on a disk that does not answer: the dialog closes at once,
 // without waiting for the read, the window saves as usual meanwhile, and once the read comes
-// back the reader reads no other backup.
+// back the reader reads nothing more, neither that backup's difference nor another backup.
 TEST_F(Backups, closedWhileAReadIsHeldClosesAtOnceAndTheWindowStillSaves) {
     const std::string folder = BackupFolderOf("TOLVANE.DAT");
     std::filesystem::create_directory(folder);
@@ -362,9 +362,9 @@ TEST_F(Backups, closedWhileAReadIsHeldClosesAtOnceAndTheWindowStillSaves) {
 
     const int readsWhenLetGo = held->Reads();
     held->LetGo();
-    // The backup read when it was held is finished, its difference too: no other is begun.
+    // The backup read when it was held is finished, and no other read is begun.
     QTest::qWait(300);
-    EXPECT_LE(held->Reads() - readsWhenLetGo, 2) << "the reader went on after the dialog closed";
+    EXPECT_EQ(held->Reads(), readsWhenLetGo) << "the reader went on after the dialog closed";
     held.reset();
 }
 
