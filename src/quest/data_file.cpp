@@ -103,6 +103,8 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
     loadUnreadable_ = false;
     recordsLoaded_ = 0;
     OpenFile file;
+    // The state the changed-file check remembers is the one from before the first read: a file
+    // another program cut or wrote while it was read differs from it, and the first save asks.
     const FileRead opened = OpenDataFile(name, file, dataFileState_, unreadableReason_);
     dataFileName_ = name;
     dataFileKnown_ = true;

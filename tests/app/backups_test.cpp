@@ -19,9 +19,12 @@
 #include <QTest>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -272,27 +275,97 @@ TEST_F(Backups, withoutBackupsTheDialogSaysSoAndTakesNothing) {
     EXPECT_FALSE(form->History().CanUndo());
 }
 
-// Closed while the counts are still being read from a slow disk: the reader stops after the
-// file it is reading and is waited for, and the book stays as it was.
-TEST_F(Backups, closedWhileTheCountsAreReadStopsTheReader) {
+// A read the kernel holds, as on a failing disk, on the reader's thread only: it returns once
+// let go, or by itself after 4 s, as a disk that answers at last. The reads made on that
+// thread are counted as they begin and as they return.
+class HeldRead {
+public:
+    HeldRead() {
+        SetReadFunction([state = state_, window = std::this_thread::get_id()](
+                            int fd, void* data, std::size_t size) -> ssize_t {
+            if (std::this_thread::get_id() == window) {
+                return ::read(fd, data, size);
+            }
+            std::unique_lock lock(state->mutex);
+            ++state->begun;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::seconds(4), [&] { return state->letGo; });
+            ++state->returned;
+            return ::read(fd, data, size);
+        });
+    }
+    ~HeldRead() {
+        LetGo();
+        SetReadFunction(::read);
+    }
+    HeldRead(const HeldRead&) = delete;
+    HeldRead& operator=(const HeldRead&) = delete;
+
+    // Whether a read has begun, waiting for one a while, and is held still.
+    bool Held() const {
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait_for(lock, std::chrono::seconds(2), [&] { return state_->begun > 0; });
+        return state_->begun > state_->returned;
+    }
+    void LetGo() {
+        const std::lock_guard lock(state_->mutex);
+        state_->letGo = true;
+        state_->changed.notify_all();
+    }
+    int Reads() const {
+        const std::lock_guard lock(state_->mutex);
+        return state_->begun;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int begun = 0;
+        int returned = 0;
+        bool letGo = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Closed while its reader waits on a disk that does not answer: the dialog closes at once,
+// without waiting for the read, the window saves as usual meanwhile, and once the read comes
+// back the reader reads nothing more, neither that backup's difference nor another backup.
+TEST_F(Backups, closedWhileAReadIsHeldClosesAtOnceAndTheWindowStillSaves) {
     const std::string folder = BackupFolderOf("TOLVANE.DAT");
     std::filesystem::create_directory(folder);
     const std::string book = ReadBytes("TOLVANE.DAT");
     for (int i = 0; i < 30; ++i) {
         WriteBytes(folder + "/" + BackupName("TOLVANE.DAT", {kFirstSave + 60 * i, 0}), book);
     }
-    SetReadFunction([](int fd, void* data, std::size_t size) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return ::read(fd, data, size);
-    });
+    auto held = std::make_unique<HeldRead>();
     bool allCounted = true;
+    bool heldWhenClosed = false;
+    const auto opened = std::chrono::steady_clock::now();
     InBackups([&] {
+        EXPECT_TRUE(held->Held()) << "the reader never read";
         allCounted = BackupsForm->AllCounted();
         DialogKey(Qt::Key_Escape);
     });
-    SetReadFunction(::read);
+    const auto closed = std::chrono::steady_clock::now();
+    heldWhenClosed = held->Held();
+    EXPECT_TRUE(heldWhenClosed) << "the read was let go before the dialog had closed";
+    EXPECT_LT(closed - opened, std::chrono::seconds(3)) << "closing waited for the read";
     EXPECT_FALSE(allCounted);
     EXPECT_FALSE(form->History().CanUndo());
+
+    Press(Qt::Key_3, Qt::ControlModifier);
+    Toggle("Поиск");
+    EXPECT_TRUE(form->BookChanged());
+    EXPECT_NE(Save(), book) << "the window did not save while the reader was held";
+    EXPECT_FALSE(form->BookChanged());
+
+    const int readsWhenLetGo = held->Reads();
+    held->LetGo();
+    // The backup read when it was held is finished, and no other read is begun.
+    QTest::qWait(300);
+    EXPECT_EQ(held->Reads(), readsWhenLetGo) << "the reader went on after the dialog closed";
+    held.reset();
 }
 
 } // namespace

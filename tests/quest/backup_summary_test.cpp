@@ -162,14 +162,19 @@ TEST(BackupSummary, notARegularFileOrGoneIsUnreadable) {
     EXPECT_FALSE(fifo.TimedOut()) << "the FIFO was opened as a file that blocks";
 }
 
+// Wherever the disk fails, even where a record ends, the copy is no book to go back to.
 TEST(BackupSummary, aReadErrorPartWayMakesItUnreadable) {
     TempDir dir;
     const std::string path = dir.File("book.dat");
     WriteBytes(path, kBook);
-    SetReadFunction(ReadFailingAfter(kBook.size() / 2));
-    const BackupCounts counts = CountBackup(path);
-    SetReadFunction(::read);
-    ExpectCounts(counts, false, 0, 0, 0);
+    constexpr std::size_t kHeadEnds = 39;
+    for (const std::size_t failAt : {std::size_t{0}, kHeadEnds, kBook.size() / 2}) {
+        SetReadFunction(ReadFailingAfter(failAt));
+        const BackupCounts counts = CountBackup(path);
+        SetReadFunction(::read);
+        SCOPED_TRACE(failAt);
+        ExpectCounts(counts, false, 0, 0, 0);
+    }
 }
 
 // Another user (the program as someone else) who may not read the file.
