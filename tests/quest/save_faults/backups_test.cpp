@@ -170,7 +170,7 @@ protected:
         SetBackupClock([this] { return now; });
     }
     void TearDown() override {
-        SetLinkFunction(::link);
+        SetLinkFunction(nullptr);
         SetBackupClock(nullptr);
         SetMessageDlgHandler(nullptr);
     }
@@ -217,7 +217,7 @@ TEST_F(SavedBackups, eachSaveKeepsTheFileItReplacesUnderItsTimeAndOnlyAChangeCou
 TEST_F(SavedBackups, withoutHardLinksTheOldFileIsCopiedWhole) {
     ASSERT_TRUE(MakeBook(300, 200, 'a')->SaveData(dat));
     const std::string old = ReadBytes(dat);
-    SetLinkFunction([](const char*, const char*) {
+    SetLinkFunction([](int, const char*, int, const char*) {
         errno = EPERM; // as vfat answers
         return -1;
     });
