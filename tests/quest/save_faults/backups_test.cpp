@@ -455,7 +455,7 @@ TEST_F(SavedBackups, aBackupFolderThatIsALinkIsNeverRotatedThrough) {
     fs::create_directory(other);
     std::map<std::string, std::string> others;
     for (int i = 0; i < 25; ++i) {
-        const std::string name = NameAt(kChristmas - i * kDay);
+        const std::string name = NameAt(kChristmas - i * 60);
         others[name] = "the other game's book " + std::to_string(i);
         WriteBytes(other + "/" + name, others[name]);
     }
@@ -487,11 +487,12 @@ TEST_F(SavedBackups, aLinkSwappedInDuringTheSaveIsNotFollowed) {
     fs::create_directory(other);
     fs::create_directory(folder);
     for (int i = 0; i < 25; ++i) {
-        WriteBytes(other + "/" + NameAt(kChristmas - i * kDay), "other");
-        WriteBytes(folder + "/" + NameAt(kChristmas - i * kDay), "ours");
+        WriteBytes(other + "/" + NameAt(kChristmas - i * 60), "other");
+        WriteBytes(folder + "/" + NameAt(kChristmas - i * 60), "ours");
     }
     ASSERT_TRUE(MakeBook(3, 20, 'a')->SaveData(dat));
     const std::string old = ReadBytes(dat);
+    const std::size_t ours = FilesIn(folder).size();
     const std::string moved = dir.File("moved.backups");
     SetLinkFunction([&](int fromDir, const char* from, int toDir, const char* to) {
         const int result = ::linkat(fromDir, from, toDir, to, 0);
@@ -502,7 +503,7 @@ TEST_F(SavedBackups, aLinkSwappedInDuringTheSaveIsNotFollowed) {
     ASSERT_TRUE(MakeBook(4, 20, 'b')->SaveData(dat));
     EXPECT_EQ(FilesIn(other).size(), 25u);
     EXPECT_EQ(ReadBytes(moved + "/" + NameAt(now)), old);
-    EXPECT_EQ(FilesIn(moved).size(), 26u) << "the rotation, finding a link, removed nothing";
+    EXPECT_EQ(FilesIn(moved).size(), ours + 1) << "the rotation, finding a link, removed nothing";
 }
 
 // An empty data file is an empty book, as documented; it holds no book to go back to, so the
