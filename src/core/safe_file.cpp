@@ -187,7 +187,6 @@ public:
     int Descriptor() const { return fd_; }
     // The name, within the folder it was made in (a path where that was given as one).
     const std::string& Name() const { return name_; }
-    int Folder() const { return dirFd_; }
     // Closes the descriptor, reporting a failed close; the lock stays.
     bool Close() {
         const int fd = std::exchange(fd_, -1);
