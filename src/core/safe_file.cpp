@@ -291,8 +291,9 @@ void RemoveLeftoversOf(const std::vector<std::string>& paths) {
         }
         folder->second.push_back(BaseNameOf(path));
     }
-    for (const auto& [dir, bases] : folders) {
-        RemoveLeftoversIn(dir, [&bases](std::string_view name) {
+    for (const auto& folder : folders) {
+        const std::vector<std::string>& bases = folder.second;
+        RemoveLeftoversIn(folder.first, [&bases](std::string_view name) {
             return std::any_of(bases.begin(), bases.end(),
                                [name](const std::string& base) { return IsTempName(name, base); });
         });
