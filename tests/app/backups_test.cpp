@@ -1,7 +1,7 @@
 // " Резервные копии" (Ctrl+Shift+O) through the real window, by the keyboard: the backups the
 // saves kept, newest first with their local times and counts, the chosen one brought back as
-// the book that Ctrl+S writes and Ctrl+Z takes back, a damaged one shown and never taken, and Esc
-// leaving the book as it was.
+// the book that Ctrl+S writes and Ctrl+Z takes back, a damaged or empty one shown and never
+// taken, a linked folder never listed, and Esc leaving the book as it was.
 
 #include "main_window_fixture.h"
 
@@ -115,6 +115,9 @@ protected:
 
     static std::string Difference() { return Cp1251ToUtf8(BackupsForm->Label2->Caption()); }
 
+    // Ctrl+Shift+O shows "no backups", and Enter takes nothing.
+    void ExpectNoBackupsShown();
+
     // Three saves, each after a change: the file the first replaced, the book Start loaded, is
     // the oldest backup. The bytes of the book of each save, the first the loaded one's.
     std::vector<std::string> SaveThreeTimes() {
@@ -219,11 +222,22 @@ TEST_F(Backups, theSelectedBackupsDifferenceFromTheBook) {
                      "записей книги, которых нет в копии: 1\nизменённых примечаний: 1");
 }
 
-TEST_F(Backups, aDamagedBackupIsShownAndEnterDoesNotTakeIt) {
+// What spoils the newest backup, given the book it held.
+struct SpoiledCase {
+    const char* name;
+    std::string (*spoiled)(const std::string& book);
+};
+
+void PrintTo(const SpoiledCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpoiledBackup : public Backups, public testing::WithParamInterface<SpoiledCase> {};
+
+TEST_P(SpoiledBackup, isShownAsDamagedAndEnterDoesNotTakeIt) {
     const std::vector<std::string> books = SaveThreeTimes();
-    // The newest, cut short inside its last record.
     const std::string newest = ListBackups("TOLVANE.DAT").front().path;
-    WriteBytes(newest, books[2].substr(0, books[2].size() - 5));
+    WriteBytes(newest, GetParam().spoiled(books[2]));
     Lines rows;
     std::string shown;
     bool enabled = true;
@@ -249,6 +263,15 @@ TEST_F(Backups, aDamagedBackupIsShownAndEnterDoesNotTakeIt) {
     EXPECT_FALSE(form->BookChanged());
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpoiledBackup,
+    testing::Values(SpoiledCase{"cutShortInsideItsLastRecord",
+                                [](const std::string& book) {
+                                    return book.substr(0, book.size() - 5);
+                                }},
+                    SpoiledCase{"empty", [](const std::string&) { return std::string(); }}),
+    [](const testing::TestParamInfo<SpoiledCase>& row) { return std::string(row.param.name); });
+
 TEST_F(Backups, escapeChangesNothing) {
     SaveThreeTimes();
     const std::uint64_t place = form->History().Place();
@@ -260,7 +283,22 @@ TEST_F(Backups, escapeChangesNothing) {
     EXPECT_FALSE(form->BookChanged());
 }
 
+// No folder, or a link in its place (to another game's backups, say), which is no folder of
+// this book's backups.
 TEST_F(Backups, withoutBackupsTheDialogSaysSoAndTakesNothing) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a link in the folder's place" : "no folder");
+        if (linked) {
+            std::filesystem::create_directory("OTHER-GAME");
+            WriteBytes("OTHER-GAME/" + BackupName("TOLVANE.DAT", {kFirstSave, 0}),
+                       ReadBytes("TOLVANE.DAT"));
+            std::filesystem::create_directory_symlink("OTHER-GAME", BackupFolderOf("TOLVANE.DAT"));
+        }
+        ExpectNoBackupsShown();
+    }
+}
+
+void Backups::ExpectNoBackupsShown() {
     std::string caption;
     Lines rows{"?"};
     InBackups([&] {

@@ -112,7 +112,7 @@ TEST_P(BackupFiles, countedAsTheirLoadCountsThem) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BackupFiles,
     testing::Values(
-        FileCase{"aSavedBook", kBook, true, 1, 1, 6}, FileCase{"emptyFile", "", true, 0, 0, 0},
+        FileCase{"aSavedBook", kBook, true, 1, 1, 6}, FileCase{"emptyFile", "", false, 0, 0, 0},
         FileCase{"headAndUnknownKindsNotCounted",
                  Record(qkHead, 0) + Record(7, 9) + Record(qkGroup, 5) + Record(-3, 6) +
                      Record(0x104, 8), // the low byte counts: a filed entry

@@ -439,7 +439,7 @@ TEST_F(DataFile, unreadableFileIsKeptAsBadByTheFirstSave) {
         WriteBytes(dat, Fixture("group-and-quest.dat"));
         ::chmod(dat.c_str(), 0200);
         if (!links) {
-            SetLinkFunction([](const char*, const char*) {
+            SetLinkFunction([](int, const char*, int, const char*) {
                 errno = EXDEV;
                 return -1;
             });
@@ -452,7 +452,7 @@ TEST_F(DataFile, unreadableFileIsKeptAsBadByTheFirstSave) {
             EXPECT_TRUE(book.KeepsOldFileAsBad());
             EXPECT_TRUE(book.SaveData(dat));
         }
-        SetLinkFunction(::link);
+        SetLinkFunction(nullptr);
         EXPECT_EQ(ReadBytes(dat + ".bad"), Fixture("group-and-quest.dat"));
         EXPECT_EQ(ReadBytes(dat), Fixture("empty-book.dat"));
         EXPECT_TRUE(shown.empty());
