@@ -165,25 +165,31 @@ void PrintTo(const ListedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ChooserLists : public Chooser, public testing::WithParamInterface<ListedCase> {};
+class ChooserLists : public Chooser, public testing::WithParamInterface<ListedCase> {
+protected:
+    // Ctrl+M from the list's first entry, the case's text typed: what the dialog lists.
+    void ExpectListed() {
+        const ListedCase& c = GetParam();
+        Lines rows;
+        std::string count;
+        bool enabled = false;
+        ClickItem(0);
+        InChooser([&] {
+            Type(c.typed);
+            rows = RowTexts();
+            count = Cp1251ToUtf8(ChooserForm->Label2->Caption());
+            enabled = ChooserForm->BitBtn1->Enabled();
+            EXPECT_EQ(ChooserForm->ListBox1->ItemIndex(), rows.empty() ? -1 : 0);
+            QTest::keyClick(ChooserForm->Edit1->Widget(), Qt::Key_Escape);
+        });
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(count, "Квестов: " + std::to_string(c.rows.size()));
+        EXPECT_EQ(enabled, !c.rows.empty());
+    }
+};
 
 TEST_P(ChooserLists, theQuestsWhoseGroupOrNameHoldsTheText) {
-    const ListedCase& c = GetParam();
-    Lines rows;
-    std::string count;
-    bool enabled = false;
-    ClickItem(0);
-    InChooser([&] {
-        Type(c.typed);
-        rows = RowTexts();
-        count = Cp1251ToUtf8(ChooserForm->Label2->Caption());
-        enabled = ChooserForm->BitBtn1->Enabled();
-        EXPECT_EQ(ChooserForm->ListBox1->ItemIndex(), rows.empty() ? -1 : 0);
-        QTest::keyClick(ChooserForm->Edit1->Widget(), Qt::Key_Escape);
-    });
-    EXPECT_EQ(rows, c.rows);
-    EXPECT_EQ(count, "Квестов: " + std::to_string(c.rows.size()));
-    EXPECT_EQ(enabled, !c.rows.empty());
+    ExpectListed();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,9 +207,57 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Ёлкин лес / Тропа"}},
                     // The separator and the mark are the dialog's, no name holds them.
                     ListedCase{"notAcrossTheSeparator", "альфа / старый", {}},
+                    // Nor from the end of the group's name into the start of the quest's.
+                    ListedCase{"notFromGroupIntoQuest", "тапо", {}},
                     ListedCase{"notTheMark", "выполнен", {}}, ListedCase{"noMatch", "дракон", {}},
                     ListedCase{"charactersTheCodePageLacks", "по中", {}}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A damaged book: Бета's quests, one with a question mark in its name, and a quest whose
+// group is missing, which can be chosen as any other, listed last under no group's name.
+void WriteDamagedChooserBook() {
+    SampleBook sample;
+    GQuestRec* beta = sample.Group("Бета");
+    sample.Quest("Охота", beta);
+    sample.Quest("Кто там?", beta);
+    sample.Quest("Сирота", beta)->OwnerId = 0x2F000000; // no record has this Id
+    sample.Entry("Свободная 1");
+    sample.Entry("Свободная 2");
+    sample.Save();
+}
+
+class DamagedBookChooserLists : public ChooserLists {
+    void WriteBook() override { WriteDamagedChooserBook(); }
+};
+
+TEST_P(DamagedBookChooserLists, theQuestsWhoseGroupOrNameHoldsTheText) {
+    ExpectListed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedBookChooserLists,
+    testing::Values(ListedCase{"nothingTyped_theQuestWithoutGroupLast",
+                               "",
+                               {"Бета / Охота", "Бета / Кто там?", "Сирота"}},
+                    ListedCase{"theQuestWithoutGroupByName", "сирот", {"Сирота"}},
+                    ListedCase{"aTypedQuestionMark", "?", {"Бета / Кто там?"}},
+                    // It becomes a question mark in the book's code page, but names no quest.
+                    ListedCase{"anEmoji", "\U0001F600", {}},
+                    ListedCase{"textThenAnEmoji", "там\U0001F600", {}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+class DamagedBookChooser : public Chooser {
+    void WriteBook() override { WriteDamagedChooserBook(); }
+};
+
+TEST_F(DamagedBookChooser, theQuestWhoseGroupIsMissingTakesTheEntry) {
+    ClickItem(0);
+    FileByTyping("сирота");
+    EXPECT_EQ(QuestOf("Свободная 1"), "Сирота");
+    EXPECT_EQ(ListSelection(), "Свободная 2");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(QuestOf("Свободная 1"), "");
+}
 
 // From the list: the typed quest takes the selected entry, and the list goes on with the entry
 // after it, its pane shown and the focus in the list, under either filter that shows it.
@@ -295,18 +349,33 @@ TEST_F(Chooser, anEveningSortedFromTheKeyboard) {
 }
 
 // Several entries selected in the list go into the typed quest together, as one step, and the
-// list goes on with the entry after the last of them.
+// list goes on with the first entry after the last of them that is not among them: side by
+// side, or with an entry between them that stays listed under "Все".
 TEST_F(Chooser, severalSelectedEntriesFiledTogether) {
-    ClickItem(0);
-    ClickItem(1, Qt::ShiftModifier);
-    ASSERT_EQ(form->SelectedEntries().size(), 2u);
-    FileByTyping("охо");
-    EXPECT_EQ(QuestOf("Свободная 1"), "Охота");
-    EXPECT_EQ(QuestOf("Свободная 2"), "Охота");
-    EXPECT_EQ(ListSelection(), "Свободная 3");
-    Press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(QuestOf("Свободная 1"), "");
-    EXPECT_EQ(QuestOf("Свободная 2"), "");
+    struct Selection {
+        const char* name;
+        bool allEntries;
+        int first;
+        int second; // Ctrl+clicked
+    };
+    for (const Selection& s :
+         {Selection{"sideBySide", false, 0, 1}, Selection{"withAFiledEntryBetween", true, 0, 2}}) {
+        SCOPED_TRACE(s.name);
+        if (s.allEntries) {
+            Click(form->Button33);
+        }
+        ClickItem(s.first);
+        ClickItem(s.second, Qt::ControlModifier);
+        ASSERT_EQ(form->SelectedEntries(),
+                  (std::vector<GQuestRec*>{Record("Свободная 1"), Record("Свободная 2")}));
+        FileByTyping("охо");
+        EXPECT_EQ(QuestOf("Свободная 1"), "Охота");
+        EXPECT_EQ(QuestOf("Свободная 2"), "Охота");
+        EXPECT_EQ(ListSelection(), "Свободная 3");
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(QuestOf("Свободная 1"), "");
+        EXPECT_EQ(QuestOf("Свободная 2"), "");
+    }
 }
 
 // From the tree: the selected filed entry moves to the typed quest, and the tree shows it

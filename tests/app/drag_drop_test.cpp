@@ -1,5 +1,5 @@
-// Dragging nodes of the quest tree with the mouse, as the user does: press on a row, move with
-// the left button held, release (or cancel) somewhere.
+// Dragging nodes of the quest tree, and entries of the list onto it, with the mouse, as the user
+// does: press on a row, move with the left button held, release (or cancel) somewhere.
 
 #include "main_window_fixture.h"
 
@@ -491,6 +491,65 @@ TEST_F(DragDropTest, completedQuestsMoveUnderTheCompletedFilter) {
         EXPECT_TRUE(Record(name)->Done) << name;
     }
     EXPECT_FALSE(Record("К3")->Done);
+}
+
+// The list's entries dragged over a quest that would take them, then the drag cancelled with
+// the pointer still there: by Esc, or by Alt+Tab to another window. Nothing is filed.
+TEST_F(DragDropTest, listEntriesDraggedOverAQuestAndCancelledStayFree) {
+    {
+        SampleBook sample;
+        GQuestRec* group = sample.Group("Группа");
+        sample.Quest("Квест", group);
+        for (const char* text : {"Первая", "Вторая", "Третья"}) {
+            sample.Entry(text);
+        }
+        group->Expanded = true;
+        sample.Save();
+    }
+    Start();
+    const std::vector<std::string> list = ListLines();
+    const std::vector<std::string> tree = TreeLines();
+    QWidget* rows = List()->viewport();
+    const auto rowOf = [this](int i) {
+        return List()->visualRect(List()->model()->index(i, 0)).center();
+    };
+    const QPoint overQuest = Viewport()->mapToGlobal(PointOn(Record("Квест")));
+
+    enum class End { Escape, AnotherWindow };
+    for (const End end : {End::Escape, End::AnotherWindow}) {
+        SCOPED_TRACE(end == End::Escape ? "Esc" : "Alt+Tab");
+        form->Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+        ClickItem(0);
+        ClickItem(1, Qt::ShiftModifier);
+        QTest::mousePress(rows, Qt::LeftButton, {}, rowOf(1));
+        QTest::mouseMove(rows, rowOf(1) + QPoint(QApplication::startDragDistance() + 2, 0));
+        ASSERT_TRUE(form->ListBox34->Dragging());
+        // The pointer itself over the quest, where a cancelled drag must not drop.
+        QCursor::setPos(overQuest);
+        QTest::mouseMove(rows, rows->mapFromGlobal(overQuest));
+        ASSERT_EQ(QCursor::pos(), overQuest);
+        ASSERT_EQ(form->TreeView14->DropTarget(), Record("Квест")->Node);
+        ASSERT_EQ(DragCursor(), Qt::DragMoveCursor);
+        if (end == End::Escape) {
+            QTest::keyClick(List(), Qt::Key_Escape);
+        } else {
+            QWidget elsewhere;
+            elsewhere.setGeometry(form->Widget()->frameGeometry().right() + 10, 0, 100, 100);
+            elsewhere.show();
+            elsewhere.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(form->ListBox34->Dragging());
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, rows->mapFromGlobal(overQuest));
+        QApplication::processEvents();
+        ExpectDragOver();
+        EXPECT_EQ(ListLines(), list);
+        EXPECT_EQ(TreeLines(), tree);
+        EXPECT_EQ(form->SelectedEntries().size(), 2u) << "the selection stays";
+        EXPECT_FALSE(form->CanUndo());
+    }
 }
 
 } // namespace

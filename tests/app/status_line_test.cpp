@@ -6,6 +6,8 @@
 #include "main_window_fixture.h"
 
 #include "app/status_line.h"
+#include "core/file_read.h"
+#include "core/file_state.h"
 #include "forms/status_bar.h"
 
 #include <QApplication>
@@ -15,6 +17,8 @@
 
 #include <filesystem>
 #include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -353,5 +357,103 @@ TEST_F(JournalWatch, aFailedRereadKeepsItTold) {
     ASSERT_EQ(boxes.Texts().size(), 1u); // the error box
     EXPECT_TRUE(Flagged()) << Status();
 }
+
+// The game writing the journal while F5 reads it: change runs once, just before the first read
+// from the file that is the journal when it is made.
+class ChangeDuringRead {
+public:
+    explicit ChangeDuringRead(std::function<void()> change) {
+        const FileState journal = StateOfPath("JOURNAL.HTM");
+        SetReadFunction(
+            [this, journal, change = std::move(change)](int fd, void* data, std::size_t size) {
+                struct stat st {};
+                if (!changed_ && ::fstat(fd, &st) == 0 && st.st_dev == journal.device &&
+                    st.st_ino == journal.inode) {
+                    changed_ = true;
+                    change();
+                }
+                return ::read(fd, data, size);
+            });
+    }
+    ChangeDuringRead(const ChangeDuringRead&) = delete;
+    ChangeDuringRead& operator=(const ChangeDuringRead&) = delete;
+    ~ChangeDuringRead() { SetReadFunction(::read); }
+    bool Changed() const { return changed_; }
+
+private:
+    bool changed_ = false;
+};
+
+struct ReadRace {
+    const char* name;
+    bool linked; // JOURNAL.HTM is a symbolic link to the file the game writes
+    std::function<void()> write;
+    // Whether the file read is taken: not when it changed while it was read, only when the
+    // name came to lead to another file while the one read stayed whole.
+    bool taken;
+};
+
+void PrintTo(const ReadRace& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JournalWrittenWhileRead : public JournalWatch,
+                                public testing::WithParamInterface<ReadRace> {};
+
+// However the game writes while F5 reads, the status line tells afterwards that the journal
+// holds more than was read, and the next F5 reads it.
+TEST_P(JournalWrittenWhileRead, isStillToldAfterTheRead) {
+    const ReadRace& c = GetParam();
+    if (c.linked) {
+        std::filesystem::rename("JOURNAL.HTM", "journal-1.htm");
+        std::filesystem::create_symlink("journal-1.htm", "JOURNAL.HTM");
+    }
+    Start();
+    ASSERT_FALSE(Flagged()) << Status();
+    // Tells when the window's own watch has had its chance to see the write too.
+    QFileSystemWatcher watch({QStringLiteral("."), QStringLiteral("JOURNAL.HTM")});
+    bool seen = false;
+    QObject::connect(&watch, &QFileSystemWatcher::directoryChanged, [&seen] { seen = true; });
+    QObject::connect(&watch, &QFileSystemWatcher::fileChanged, [&seen] { seen = true; });
+    {
+        ChangeDuringRead race(c.write);
+        BoxAnswers boxes({"OK"});
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(race.Changed()) << "the journal was not read";
+        if (c.taken) {
+            EXPECT_TRUE(Flagged()) << "at once: " << Status();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&seen] { return seen; }, 5000));
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.Texts().size(), c.taken ? 0u : 1u) << "the file-open error";
+    }
+    EXPECT_EQ(ListLines(), c.taken ? Lines{"Первая"} : Lines{});
+    EXPECT_TRUE(Flagged()) << Status();
+
+    Reread();
+    EXPECT_FALSE(Flagged()) << Status();
+    EXPECT_EQ(ListLines(), (Lines{"Первая", "Вторая"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JournalWrittenWhileRead,
+    testing::Values(ReadRace{"rewrittenInPlace", false,
+                             [] {
+                                 JournalWatch::RewriteInPlace({"Первая", "Вторая"});
+                             },
+                             false},
+                    ReadRace{"replacedByRename", false,
+                             [] {
+                                 JournalWatch::ReplaceByRename({"Первая", "Вторая"});
+                             },
+                             false},
+                    ReadRace{"linkMadeToLeadToANewerFile", true,
+                             [] {
+                                 WriteBytes("journal-2.htm", JournalOf({"Первая", "Вторая"}));
+                                 std::filesystem::create_symlink("journal-2.htm", "link.new");
+                                 std::filesystem::rename("link.new", "JOURNAL.HTM");
+                             },
+                             true}),
+    [](const testing::TestParamInfo<ReadRace>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -1,13 +1,20 @@
+#include "forms/edit.h"
 #include "forms/form.h"
 #include "forms/list_box.h"
+#include "forms/tree_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QListView>
 #include <QTest>
+#include <QTreeWidget>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,5 +150,160 @@ TEST_F(ListBoxTest, indexOutOfRangeIsReportedAsError) {
     EXPECT_THROW(list->Object(3), std::exception);
     EXPECT_THROW(list->Item(-1), std::exception);
 }
+
+// With several rows selectable the current row counts only while it is selected: a Ctrl+click
+// that takes the current row out leaves the first selected row as the list's choice.
+TEST_F(ListBoxTest, aCurrentRowTakenOutOfTheSelectionIsNotTheChosenOne) {
+    list->SetMultiSelect(true);
+    QWidget* rows = Widget()->viewport();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, Row(0));
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, Row(2));
+    EXPECT_EQ(list->ItemIndex(), 2);
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, Row(2));
+    EXPECT_EQ(list->SelectedIndexes(), std::vector<int>{0});
+    EXPECT_EQ(list->ItemIndex(), 0);
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, Row(0));
+    EXPECT_TRUE(list->SelectedIndexes().empty());
+    EXPECT_EQ(list->ItemIndex(), -1);
+    EXPECT_EQ(clicks, (std::vector<int>{0, 2, 0, -1}));
+}
+
+} // namespace
+
+namespace {
+
+// The list's own drag of its selected rows onto a tree beside it, which takes a drop over "b"
+// only; a field below them can take the focus.
+class ListDragTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        form = std::make_unique<TForm>();
+        form->SetClientSize(400, 240);
+        list = new TListBox(form.get());
+        list->SetBounds(0, 0, 150, 200);
+        list->SetItemHeight(13);
+        list->SetMultiSelect(true);
+        list->SetDragMode(dmAutomatic);
+        for (int i = 0; i < 3; ++i) {
+            list->AddItem("item " + std::to_string(i), nullptr);
+        }
+        tree = new TTreeView(form.get());
+        tree->SetBounds(200, 0, 200, 200);
+        a = tree->AddChild(nullptr, "a", nullptr);
+        b = tree->AddChild(nullptr, "b", nullptr);
+        tree->OnDragOver = [this](TObject*, TObject* source, int x, int y, TDragState,
+                                  bool& accept) {
+            EXPECT_EQ(source, list);
+            accept = tree->GetNodeAt(x, y) == b;
+        };
+        list->AddDragTarget(tree);
+        list->OnEndDrag = [this](TObject* sender, TObject* target, int x, int y) {
+            EXPECT_EQ(sender, list);
+            ends.push_back(target == tree ? "dropped on " + Name(tree->GetNodeAt(x, y))
+                                          : std::string("no drop"));
+        };
+        other = new TEdit(form.get());
+        other->SetBounds(0, 210, 100, 20);
+        form->Show();
+        form->Widget()->activateWindow();
+        QCoreApplication::processEvents();
+    }
+
+    static std::string Name(const TTreeNode* node) { return node ? node->Text() : "none"; }
+
+    QListView* ListWidget() const { return static_cast<QListView*>(list->Widget()); }
+    QWidget* ListViewport() const { return ListWidget()->viewport(); }
+    QPoint RowOfList(int i) const {
+        return ListWidget()->visualRect(ListWidget()->model()->index(i, 0)).center();
+    }
+    // The middle of node's row, on the screen.
+    QPoint OnScreen(const TTreeNode* node) const {
+        auto* view = static_cast<QTreeWidget*>(tree->Widget());
+        for (QTreeWidgetItemIterator it(view); *it != nullptr; ++it) {
+            if ((*it)->text(0).toStdString() == node->Text()) {
+                return view->viewport()->mapToGlobal(view->visualItemRect(*it).center());
+            }
+        }
+        ADD_FAILURE() << "no row for " << node->Text();
+        return {};
+    }
+
+    // Rows 0 and 1 selected, pressed on row 1 and moved with the button held, the pointer
+    // itself put there, over b: a drop there would be taken.
+    void DragRowsOverB() const {
+        QTest::mouseClick(ListViewport(), Qt::LeftButton, {}, RowOfList(0));
+        QTest::mouseClick(ListViewport(), Qt::LeftButton, Qt::ShiftModifier, RowOfList(1));
+        QTest::mousePress(ListViewport(), Qt::LeftButton, {}, RowOfList(1));
+        QTest::mouseMove(ListViewport(),
+                         RowOfList(1) + QPoint(QApplication::startDragDistance() + 2, 0));
+        ASSERT_TRUE(list->Dragging());
+        QCursor::setPos(OnScreen(b));
+        QTest::mouseMove(ListViewport(), ListViewport()->mapFromGlobal(OnScreen(b)));
+        ASSERT_EQ(QCursor::pos(), OnScreen(b)) << "the pointer could not be put over b";
+        ASSERT_EQ(tree->DropTarget(), b);
+        ASSERT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::DragMoveCursor);
+    }
+
+    std::unique_ptr<TForm> form;
+    TListBox* list = nullptr;
+    TTreeView* tree = nullptr;
+    TTreeNode* a = nullptr;
+    TTreeNode* b = nullptr;
+    TEdit* other = nullptr;
+    std::vector<std::string> ends;
+};
+
+struct ListDragEnd {
+    const char* name;
+    std::function<void(ListDragTest&)> end;
+    const char* ended; // what OnEndDrag told
+};
+
+void PrintTo(const ListDragEnd& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListDragEnds : public ListDragTest, public ::testing::WithParamInterface<ListDragEnd> {};
+
+// However the drag ends, it ends once; only a release takes the drop, wherever the pointer is
+// when the player cancels.
+TEST_P(ListDragEnds, dropsOnlyOnRelease) {
+    DragRowsOverB();
+    GetParam().end(*this);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->Dragging());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "drag cursor left behind";
+    EXPECT_EQ(tree->DropTarget(), nullptr);
+    // What follows belongs to no drag.
+    QTest::mouseRelease(ListViewport(), Qt::LeftButton, {},
+                        ListViewport()->mapFromGlobal(OnScreen(b)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends, std::vector<std::string>{GetParam().ended});
+    EXPECT_EQ(list->SelectedIndexes(), (std::vector<int>{0, 1}));
+}
+
+const ListDragEnd kListDragEnds[] = {
+    {"releaseOverTheTaker",
+     [](ListDragTest& t) {
+         QTest::mouseRelease(t.ListViewport(), Qt::LeftButton, {},
+                             t.ListViewport()->mapFromGlobal(t.OnScreen(t.b)));
+     },
+     "dropped on b"},
+    {"escape", [](ListDragTest& t) { QTest::keyClick(t.ListWidget(), Qt::Key_Escape); }, "no drop"},
+    {"focusToAnotherControl", [](ListDragTest& t) { t.other->SetFocus(); }, "no drop"},
+    // Alt+Tab: another window becomes the active one.
+    {"anotherWindowActivated",
+     [](ListDragTest&) {
+         QWidget elsewhere;
+         elsewhere.setGeometry(600, 400, 100, 100);
+         elsewhere.show();
+         elsewhere.activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+     },
+     "no drop"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, ListDragEnds, ::testing::ValuesIn(kListDragEnds),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
