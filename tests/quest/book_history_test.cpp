@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -310,6 +311,74 @@ TEST(UndoRedo, newIdsGivenToEveryRecordAreTakenBackToo) {
     EXPECT_EQ(SavedBytes(book), after);
     history.Clear();
 }
+
+// A file that stores an Id at or near the highest makes a re-read give every record a new Id
+// while it places the new entries. Undone, the book is the file again: the Ids, and the marks
+// the read had changed before the new Ids were given, among them those of an entry it removed.
+struct HighIdCase {
+    const char* name;
+    std::uint32_t lastId;          // the Id of the last entry stored
+    std::vector<std::string> news; // in the journal after the stored entries it names
+};
+
+void PrintTo(const HighIdCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HighIdReRead : public testing::TestWithParam<HighIdCase> {};
+
+TEST_P(HighIdReRead, undoneGivesBackTheFileToTheByte) {
+    TempDir dir;
+    const std::string data = dir.File("TOLVANE.DAT");
+    const std::string journal = dir.File("JOURNAL.HTM");
+    {
+        GQuestLst stored;
+        // "a" unseen, "gone" seen: the read marks the one seen and removes the other.
+        auto* gone = new GQuestRec("d", "gone", qkFreeEntry);
+        gone->InsertNew(stored.First, GetParam().lastId - 1);
+        gone->Seen = true;
+        auto* a = new GQuestRec("d", "a", qkFreeEntry);
+        a->InsertNew(stored.First, GetParam().lastId);
+        WriteBytes(data, BytesOf(stored));
+    }
+    std::string lines = "<FONT COLOR=\"9F0000\">d</FONT><BR>\r\na\r\n<P>\r\n";
+    for (const std::string& text : GetParam().news) {
+        lines += "<FONT COLOR=\"9F0000\">d</FONT><BR>\r\n" + text + "\r\n<P>\r\n";
+    }
+    WriteBytes(journal, lines + "\r\n");
+    const std::string file = ReadBytes(data);
+
+    GQuestLst book;
+    book.LoadData(data);
+    ASSERT_EQ(book.LastId, GetParam().lastId);
+    BookHistory history;
+    auto reread = std::make_unique<BookStep>(book, "");
+    ReadJournal(book, *reread, journal);
+    history.Add(std::move(reread));
+    ASSERT_LT(book.LastId, kFirstLastId + 10) << "every record was given a new Id";
+    const std::string after = SavedBytes(book);
+
+    history.Undo();
+    ASSERT_TRUE(book.SaveData(data));
+    EXPECT_EQ(ReadBytes(data), file);
+    GQuestLst saved;
+    saved.LoadData(data);
+    const GQuestRec* a = saved.First->Next->Next;
+    ASSERT_EQ(std::string(a->Text), "a");
+    EXPECT_FALSE(a->Seen);
+    EXPECT_EQ(a->Id, GetParam().lastId);
+    EXPECT_TRUE(saved.First->Next->Seen) << "the removed entry";
+
+    history.Redo();
+    EXPECT_EQ(SavedBytes(book), after);
+    history.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HighIdReRead,
+                         testing::Values(HighIdCase{"highestStored", 0xFFFFFFFFu, {"b"}},
+                                         HighIdCase{
+                                             "highestGivenToTheFirstNew", 0xFFFFFFFEu, {"b", "c"}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A re-read of a large book holds what it changed, not the book.
 TEST(UndoRedo, reReadStepHoldsWhatChangedOnly) {
