@@ -290,6 +290,51 @@ TEST(UndoRedo, keepsTheNewestThousandStepsAndTheNewestStepWhateverItHolds) {
     history.Clear();
 }
 
+// A branch opened or closed by hand, outside any step, after a step that touched its record:
+// the step takes back and does again only what it changed itself, and an undo and a redo
+// give back the book as they found it.
+struct HandBranchCase {
+    const char* name;
+    bool stepOpens; // besides the status the step changes
+    bool handOpens; // the player's hand after the step, from where the step left the branch
+    bool afterUndo; // the branch once the step is taken back
+};
+
+void PrintTo(const HandBranchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HandBranch : public testing::TestWithParam<HandBranchCase> {};
+
+TEST_P(HandBranch, isNoStepsToTakeBack) {
+    const HandBranchCase& c = GetParam();
+    GQuestLst book;
+    BookHistory history;
+    GQuestRec* quest = AddQuestTo(book, history);
+    quest->Expanded = false;
+    auto step = std::make_unique<BookStep>(book, "");
+    ToggleDone(*step, quest);
+    step->SetExpanded(quest, c.stepOpens);
+    history.Add(std::move(step));
+    quest->Expanded = c.handOpens;
+
+    history.Undo();
+    EXPECT_FALSE(quest->Done);
+    EXPECT_EQ(quest->Expanded, c.afterUndo);
+    history.Redo();
+    EXPECT_TRUE(quest->Done);
+    EXPECT_EQ(quest->Expanded, c.handOpens);
+    history.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HandBranch,
+                         testing::Values(HandBranchCase{"openedByHand", false, true, true},
+                                         HandBranchCase{"leftClosed", false, false, false},
+                                         HandBranchCase{"openedByTheStep", true, true, false},
+                                         HandBranchCase{"openedByTheStepClosedByHand", true, false,
+                                                        false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // Only a damaged file stores an Id so high that the records must be given new ones first.
 TEST(UndoRedo, newIdsGivenToEveryRecordAreTakenBackToo) {
     GQuestLst book;
