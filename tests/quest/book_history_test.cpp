@@ -378,7 +378,10 @@ TEST_P(HighIdReRead, undoneGivesBackTheFileToTheByte) {
     const std::string journal = dir.File("JOURNAL.HTM");
     {
         GQuestLst stored;
-        // "a" unseen, "gone" seen: the read marks the one seen and removes the other.
+        // A group, which the read marks seen, "a" unseen, which it marks seen too, and "gone"
+        // seen, which it removes.
+        auto* group = new GQuestRec("", "group", qkGroup);
+        group->InsertNew(stored.First, GetParam().lastId - 2);
         auto* gone = new GQuestRec("d", "gone", qkFreeEntry);
         gone->InsertNew(stored.First, GetParam().lastId - 1);
         gone->Seen = true;
@@ -408,11 +411,12 @@ TEST_P(HighIdReRead, undoneGivesBackTheFileToTheByte) {
     EXPECT_EQ(ReadBytes(data), file);
     GQuestLst saved;
     saved.LoadData(data);
-    const GQuestRec* a = saved.First->Next->Next;
+    const GQuestRec* a = saved.First->Next->Next->Next;
     ASSERT_EQ(std::string(a->Text), "a");
     EXPECT_FALSE(a->Seen);
     EXPECT_EQ(a->Id, GetParam().lastId);
-    EXPECT_TRUE(saved.First->Next->Seen) << "the removed entry";
+    EXPECT_TRUE(a->Prev->Seen) << "the removed entry";
+    EXPECT_FALSE(saved.First->Next->Seen) << "the group";
 
     history.Redo();
     EXPECT_EQ(SavedBytes(book), after);
