@@ -110,10 +110,12 @@ void BookStep::Finish() {
             f.note = BookText();
             f.hasTexts = false;
         }
-        f.ownsExpanded = f.expanded != rec->Expanded;
         return !f.hasTexts && f.kind == rec->Kind && f.done == rec->Done && f.seen == rec->Seen &&
                f.expanded == rec->Expanded && f.id == rec->Id && f.ownerId == rec->OwnerId;
     });
+    for (Fields& f : fields_) {
+        f.ownsExpanded = f.expanded != f.rec->Expanded;
+    }
     fields_.shrink_to_fit();
     moves_.shrink_to_fit();
     const auto isEntry = [](RecordKind kind) {
