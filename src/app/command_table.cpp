@@ -12,6 +12,10 @@ bool NotGroup(const GQuestRec* rec) {
     return rec != nullptr && rec->Kind != qkGroup;
 }
 
+bool SeveralSelected(const TListBox* list) {
+    return list->SelectedIndexes().size() > 1;
+}
+
 } // namespace
 
 // The rows' order is the menus' order, and the order in which each refresh routine sets its
@@ -88,8 +92,9 @@ const std::vector<Command>& TMainFrom::Commands() {
          .place = cpTree,
          .menuGroup = 2,
          .undone = "one step"},
-        // Two rules, one for each refresh routine, and the one that ran last decides: the
-        // list's asks for a free entry, the tree's for any entry selected.
+        // Two rules, one for each refresh routine, and the one that ran last decides: with one
+        // entry selected, the list's asks for a free entry, the tree's for any entry. With
+        // several, both ask for a free one among them, which is what the button files.
         {.handler = "Button24Click",
          .caption = "< Добавить",
          .keys = {"Ctrl+Left"},
@@ -98,11 +103,17 @@ const std::vector<Command>& TMainFrom::Commands() {
          .button = &TMainFrom::Button24,
          .onList =
              [](const TMainFrom& f) {
+                 if (SeveralSelected(f.ListBox34)) {
+                     return NotGroup(f.TreeRecord()) && !f.EntriesToFile().empty();
+                 }
                  const GQuestRec* entry = f.ListRecord();
                  return entry != nullptr && NotGroup(f.TreeRecord()) && entry->Kind == qkFreeEntry;
              },
          .onTree =
              [](const TMainFrom& f) {
+                 if (SeveralSelected(f.ListBox34)) {
+                     return NotGroup(f.TreeRecord()) && !f.EntriesToFile().empty();
+                 }
                  return NotGroup(f.TreeRecord()) && f.ListBox34->ItemIndex() >= 0;
              },
          .run = &TMainFrom::Button24Click,

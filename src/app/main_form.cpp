@@ -128,6 +128,14 @@ std::vector<GQuestRec*> TMainFrom::SelectedEntries() const {
     return entries;
 }
 
+std::vector<GQuestRec*> TMainFrom::EntriesToFile() const {
+    std::vector<GQuestRec*> entries = SelectedEntries();
+    if (entries.size() > 1) {
+        std::erase_if(entries, [](const GQuestRec* rec) { return rec->Kind != qkFreeEntry; });
+    }
+    return entries;
+}
+
 void TMainFrom::ListBox34Click(TObject* /*Sender*/) {
     const GQuestRec* rec = ListRecord();
     if (rec == nullptr) {

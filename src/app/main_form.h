@@ -209,6 +209,9 @@ private:
     void RefreshAfterRecordsDied(int listIndex = -1);
     GQuestRec* TreeRecord() const;
     GQuestRec* ListRecord() const;
+    // What "< Добавить" files: the one entry selected, whatever its kind; of several, the free
+    // ones, in the list's order, whichever of them is current.
+    std::vector<GQuestRec*> EntriesToFile() const;
 
 public:
     // The window's commands, one row each (app/command_table.h); closing the window is the one

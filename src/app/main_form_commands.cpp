@@ -122,7 +122,7 @@ void TMainFrom::Button22Click(TObject* /*Sender*/) {
 
 void TMainFrom::Button24Click(TObject* /*Sender*/) {
     RecordStep([&](BookStep& step) {
-        const std::vector<GQuestRec*> entries = SelectedEntries();
+        const std::vector<GQuestRec*> entries = EntriesToFile();
         FileEntries(*Quests, step, entries, TreeRecord());
         GQuestRec* entry = entries.back();
         RebuildList();

@@ -11,6 +11,7 @@
 #include <QAbstractListModel>
 
 #include <deque>
+#include <utility>
 #include <vector>
 
 // The rows as the view sees them. Between BeginReset and EndReset the rows change without a
@@ -117,7 +118,7 @@ void TListBox::EndUpdate() {
         rows_->EndReset();
         programChange_ = false;
         lastIndex_ = -1;
-        lastCount_ = 0;
+        lastRows_.clear();
     }
 }
 
@@ -134,7 +135,7 @@ void TListBox::SetItemIndex(int index) {
     List()->SelectRow(index);
     programChange_ = false;
     lastIndex_ = ItemIndex();
-    lastCount_ = lastIndex_ >= 0 ? 1 : 0;
+    lastRows_ = SelectedIndexes();
 }
 
 void TListBox::SetMultiSelect(bool multi) {
@@ -160,12 +161,12 @@ void TListBox::UserChanged() {
         return;
     }
     const int index = ItemIndex();
-    const std::size_t count = SelectedIndexes().size();
-    if (index == lastIndex_ && count == lastCount_) {
+    std::vector<int> rows = SelectedIndexes();
+    if (index == lastIndex_ && rows == lastRows_) {
         return;
     }
     lastIndex_ = index;
-    lastCount_ = count;
+    lastRows_ = std::move(rows);
     Raise(OnClick, this);
 }
 

@@ -69,6 +69,8 @@ private:
     Rows* rows_;
     int updates_ = 0;
     bool programChange_ = false;
+    // The selected row and the rows selected when OnClick last came: a range may swap one
+    // row for another and leave the same row selected and as many rows.
     int lastIndex_ = -1;
-    std::size_t lastCount_ = 0; // rows selected when OnClick last came
+    std::vector<int> lastRows_;
 };

@@ -35,7 +35,7 @@ BookStep::Fields& BookStep::Snapshot(GQuestRec* rec) {
     const auto [at, made] = touched_.try_emplace(rec, fields_.size());
     if (made) {
         fields_.push_back({rec, BookText(), BookText(), false, rec->Kind, rec->Done, rec->Seen,
-                           rec->Expanded, rec->Id, rec->OwnerId});
+                           rec->Expanded, rec->Id, rec->OwnerId, false});
     }
     return fields_[at->second];
 }
@@ -113,6 +113,9 @@ void BookStep::Finish() {
         return !f.hasTexts && f.kind == rec->Kind && f.done == rec->Done && f.seen == rec->Seen &&
                f.expanded == rec->Expanded && f.id == rec->Id && f.ownerId == rec->OwnerId;
     });
+    for (Fields& f : fields_) {
+        f.ownsExpanded = f.expanded != f.rec->Expanded;
+    }
     fields_.shrink_to_fit();
     moves_.shrink_to_fit();
     const auto isEntry = [](RecordKind kind) {
@@ -138,7 +141,9 @@ void BookStep::SwapFields(Fields& f) {
     std::swap(rec->Kind, f.kind);
     std::swap(rec->Done, f.done);
     std::swap(rec->Seen, f.seen);
-    std::swap(rec->Expanded, f.expanded);
+    if (f.ownsExpanded) {
+        std::swap(rec->Expanded, f.expanded);
+    }
     std::swap(rec->Id, f.id);
     std::swap(rec->OwnerId, f.ownerId);
     if (f.hasTexts) {

@@ -20,7 +20,9 @@ class GQuestLst;
 // Undo and redo are one operation, Swap: the fields held are exchanged with the records', and
 // the log is replayed backwards or forwards, each record put back after the record it stood
 // after at that moment, which restores the chain exactly whatever order the moves were made
-// in. A record the command removed stays alive in the step, so that an undo puts back the
+// in. A branch's open or closed state is exchanged only where the command itself opened or
+// closed it: a branch the player opens or closes by hand is no step, and no step takes that
+// back. A record the command removed stays alive in the step, so that an undo puts back the
 // very record, with its Id and its place, and the records of other steps that name it stay
 // valid.
 class BookStep {
@@ -94,6 +96,7 @@ private:
         RecordKind kind;
         bool done, seen, expanded;
         std::uint32_t id, ownerId;
+        bool ownsExpanded; // the command opened or closed the branch: known once finished
     };
     // rec stood after from (nullptr: in no chain) and was put after to (nullptr: taken out).
     struct Move {

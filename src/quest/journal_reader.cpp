@@ -237,25 +237,16 @@ void GQuestLst::ReadJournal(std::string name, BookStep* step) {
         throw;
     }
 
-    // 4. Place the new entries. The walk ends first, so that it never takes one of them for a
-    // record of the book; each goes after the last, with the next Id.
+    // 4. Place the new entries. First the walk ends, so that it never takes one of them for a
+    // record of the book; then every mark the read changed is noted, and the entries the
+    // journal no longer holds are found for step 5 (every record that can be unseen now was
+    // collected by the walk of step 1, in chain order). The marks are noted before any new Id
+    // is given: the first may have to give every record a new one, which records each record
+    // as it stands then, with the read's marks.
     walk.Finish();
     for (GQuestRec* rec : walk.MarkedSeen()) {
         changes.TouchSeen(rec, false);
     }
-    GQuestRec* last = walk.Last();
-    for (std::size_t k = 0; k < fresh.size(); ++k) {
-        if (k + kAhead < fresh.size()) {
-            // Made while the whole journal was read, so no longer in the cache.
-            __builtin_prefetch(&fresh[k + kAhead]->Kind);
-        }
-        changes.Insert(fresh[k].get(), last);
-        last = fresh[k].release();
-    }
-
-    // 5. Prune the entries the journal no longer holds. Every record that can be unseen now
-    // was collected by the walk of step 1, in chain order. Filings and notes are the player's
-    // work: they go only when the player agrees.
     std::vector<GQuestRec*> vanished;
     std::size_t worked = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -271,6 +262,20 @@ void GQuestLst::ReadJournal(std::string name, BookStep* step) {
             worked += HoldsWork(rec) ? 1u : 0u;
         }
     }
+
+    // Each goes after the last, with the next Id.
+    GQuestRec* last = walk.Last();
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        if (k + kAhead < fresh.size()) {
+            // Made while the whole journal was read, so no longer in the cache.
+            __builtin_prefetch(&fresh[k + kAhead]->Kind);
+        }
+        changes.Insert(fresh[k].get(), last);
+        last = fresh[k].release();
+    }
+
+    // 5. Prune the entries the journal no longer holds. Filings and notes are the player's
+    // work: they go only when the player agrees.
     const bool dropWork =
         worked == 0 ||
         MessageDlg(Cp1251("В журнале больше нет записей, разобранных по квестам или с "

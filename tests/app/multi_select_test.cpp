@@ -137,6 +137,120 @@ INSTANTIATE_TEST_SUITE_P(
                         {"Запись 1", "Запись 2", "Запись 3", "Запись 4", "Запись 5", "Запись 6"},
                         true}));
 
+// Free and filed entries selected together, every entry shown: "< Добавить" files the free ones
+// and leaves the filed ones under their quest, whichever selected row is current and whichever
+// view was refreshed last.
+class MixedSelection : public MainWindowTest {
+public:
+    using MainWindowTest::ClickItem;
+    using MainWindowTest::ClickNode;
+    using MainWindowTest::Press;
+    using MainWindowTest::Record;
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        SampleBook sample;
+        GQuestRec* group = sample.Group("Гильдия");
+        sample.Quest("Шахта", group);
+        GQuestRec* mine = sample.Quest("Рудник", group);
+        sample.Entry("Запись 1");
+        sample.Entry("Запись 2", mine);
+        sample.Entry("Запись 3", mine);
+        sample.Entry("Запись 4");
+        sample.Entry("Запись 5");
+        sample.Save();
+        Start();
+        Press(Qt::Key_6, Qt::ControlModifier); // every entry
+        ClickNode(Record("Шахта"));
+    }
+
+    // Each entry's quest, "" for a free one, in the list's order.
+    Lines Quests() const {
+        Lines quests;
+        for (const std::string& text : ListLines()) {
+            const GQuestRec* entry = Record(text);
+            quests.push_back(entry->Kind == qkFiledEntry
+                                 ? Cp1251ToUtf8(Book().FindById(entry->OwnerId)->Text)
+                                 : std::string());
+        }
+        return quests;
+    }
+};
+
+struct MixedCase {
+    const char* name;
+    std::function<void(MixedSelection&)> select;
+    Lines quests; // after the filing; unchanged where nothing is to file
+};
+
+void PrintTo(const MixedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Mixed : public MixedSelection, public testing::WithParamInterface<MixedCase> {};
+
+TEST_P(Mixed, freeOnesFiledAsOneStepFiledOnesStay) {
+    const MixedCase& c = GetParam();
+    const Lines before = Quests();
+    c.select(*this);
+    const bool toFile = c.quests != before;
+    EXPECT_EQ(form->Button24->Enabled(), toFile) << "after the list";
+    ClickNode(Record("Шахта"));
+    EXPECT_EQ(form->Button24->Enabled(), toFile) << "after the tree";
+    ASSERT_GT(form->SelectedEntries().size(), 1u) << "the tree leaves the list's selection";
+
+    List()->setFocus();
+    Press(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(Quests(), c.quests);
+    EXPECT_EQ(form->CanUndo(), toFile);
+    if (toFile) {
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Quests(), before) << "one step";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Mixed,
+    testing::Values(
+        MixedCase{"freeThenShiftDownOverTwoFiled",
+                  [](MixedSelection& w) {
+                      w.ClickItem(0);
+                      w.Press(Qt::Key_Down, Qt::ShiftModifier);
+                      w.Press(Qt::Key_Down, Qt::ShiftModifier);
+                  },
+                  {"Шахта", "Рудник", "Рудник", "", ""}},
+        MixedCase{"theSameFromTheOtherEnd",
+                  [](MixedSelection& w) {
+                      w.ClickItem(2);
+                      w.Press(Qt::Key_Up, Qt::ShiftModifier);
+                      w.Press(Qt::Key_Up, Qt::ShiftModifier);
+                  },
+                  {"Шахта", "Рудник", "Рудник", "", ""}},
+        MixedCase{"ctrlClicksEndingOnAFiledOne",
+                  [](MixedSelection& w) {
+                      w.ClickItem(4);
+                      w.ClickItem(0, Qt::ControlModifier);
+                      w.ClickItem(2, Qt::ControlModifier);
+                  },
+                  {"Шахта", "Рудник", "Рудник", "", "Шахта"}},
+        MixedCase{"onlyFiledOnes",
+                  [](MixedSelection& w) {
+                      w.ClickItem(1);
+                      w.ClickItem(2, Qt::ShiftModifier);
+                  },
+                  {"", "Рудник", "Рудник", "", ""}},
+        // A range that swaps the selected free entry for a filed one, leaving as many rows
+        // selected and the same row current: {Запись 3, Запись 4} becomes {Запись 2, Запись 3}.
+        MixedCase{"rangeSwappingTheFreeOneForAFiledOne",
+                  [](MixedSelection& w) {
+                      w.ClickItem(3);
+                      w.Press(Qt::Key_Up, Qt::ShiftModifier);
+                      w.Press(Qt::Key_Up, Qt::ControlModifier);
+                      w.Press(Qt::Key_Down, Qt::ShiftModifier);
+                  },
+                  {"", "Рудник", "Рудник", "", ""}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 // The pane shows the current entry, the one the last click or key moved to.
 TEST_F(MultiSelect, paneShowsTheCurrentEntry) {
     ClickItem(1);

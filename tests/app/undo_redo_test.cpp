@@ -231,6 +231,37 @@ TEST_F(UndoRedo, branchesByHandAreJudgedAtThePlaceTheyWereOpenedAt) {
     EXPECT_FALSE(form->BookChanged());
 }
 
+// A step that touches a quest without opening or closing its branch leaves the branch as the
+// player set it after the step, both ways: only the save that follows tells the difference.
+TEST_F(UndoRedo, branchClosedByHandAfterAStepStaysClosedThroughItsUndoAndRedo) {
+    Press(Qt::Key_3, Qt::ControlModifier); // every quest: a completed one stays in view
+    GQuestRec* search = Record("Поиск");
+    Record("Бета")->Node->SetExpanded(true);
+    ClickNode(search);
+    Press(Qt::Key_Right);
+    ASSERT_TRUE(search->Expanded);
+    Press(Qt::Key_Left);
+    ASSERT_FALSE(search->Expanded);
+    const std::string closed = Saved();
+    Press(Qt::Key_Right);
+    ASSERT_TRUE(search->Expanded);
+    Saved();
+
+    Press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(search->Done);
+    Press(Qt::Key_Left);
+    ASSERT_FALSE(search->Expanded);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(search->Expanded);
+    EXPECT_FALSE(search->Node->Expanded());
+    EXPECT_TRUE(form->BookChanged()) << "the file holds the branch open";
+    EXPECT_EQ(Saved(), closed);
+
+    Press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(search->Done);
+    EXPECT_FALSE(search->Expanded);
+}
+
 // A re-read that finds nothing new marks only the head, which a load discards: the saved book
 // stays saved, and no rescue copy is due.
 TEST_F(UndoRedo, reReadThatFindsNothingNewLeavesTheBookSaved) {

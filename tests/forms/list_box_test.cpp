@@ -146,6 +146,21 @@ TEST_F(ListBoxTest, focusSelectsNothingAndDownThenSelectsFirst) {
     EXPECT_EQ(clicks, std::vector<int>{0});
 }
 
+// With several rows selectable, a change of the rows selected raises OnClick even where the
+// same row stays the selected one and as many rows are selected; moving the current row alone
+// raises nothing.
+TEST_F(ListBoxTest, multiSelectRaisesClickForEveryChangeOfTheRows) {
+    list->SetMultiSelect(true);
+    QTest::mouseClick(Widget()->viewport(), Qt::LeftButton, {}, Row(2));
+    QTest::keyClick(Widget(), Qt::Key_Up, Qt::ShiftModifier);
+    ASSERT_EQ(list->SelectedIndexes(), (std::vector<int>{1, 2}));
+    QTest::keyClick(Widget(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(clicks, (std::vector<int>{2, 1}));
+    QTest::keyClick(Widget(), Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(list->SelectedIndexes(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(clicks, (std::vector<int>{2, 1, 1}));
+}
+
 TEST_F(ListBoxTest, indexOutOfRangeIsReportedAsError) {
     EXPECT_THROW(list->Object(3), std::exception);
     EXPECT_THROW(list->Item(-1), std::exception);

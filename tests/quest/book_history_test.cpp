@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -289,6 +290,51 @@ TEST(UndoRedo, keepsTheNewestThousandStepsAndTheNewestStepWhateverItHolds) {
     history.Clear();
 }
 
+// A branch opened or closed by hand, outside any step, after a step that touched its record:
+// the step takes back and does again only what it changed itself, and an undo and a redo
+// give back the book as they found it.
+struct HandBranchCase {
+    const char* name;
+    bool stepOpens; // besides the status the step changes
+    bool handOpens; // the player's hand after the step, from where the step left the branch
+    bool afterUndo; // the branch once the step is taken back
+};
+
+void PrintTo(const HandBranchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HandBranch : public testing::TestWithParam<HandBranchCase> {};
+
+TEST_P(HandBranch, isNoStepsToTakeBack) {
+    const HandBranchCase& c = GetParam();
+    GQuestLst book;
+    BookHistory history;
+    GQuestRec* quest = AddQuestTo(book, history);
+    quest->Expanded = false;
+    auto step = std::make_unique<BookStep>(book, "");
+    ToggleDone(*step, quest);
+    step->SetExpanded(quest, c.stepOpens);
+    history.Add(std::move(step));
+    quest->Expanded = c.handOpens;
+
+    history.Undo();
+    EXPECT_FALSE(quest->Done);
+    EXPECT_EQ(quest->Expanded, c.afterUndo);
+    history.Redo();
+    EXPECT_TRUE(quest->Done);
+    EXPECT_EQ(quest->Expanded, c.handOpens);
+    history.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HandBranch,
+                         testing::Values(HandBranchCase{"openedByHand", false, true, true},
+                                         HandBranchCase{"leftClosed", false, false, false},
+                                         HandBranchCase{"openedByTheStep", true, true, false},
+                                         HandBranchCase{"openedByTheStepClosedByHand", true, false,
+                                                        false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // Only a damaged file stores an Id so high that the records must be given new ones first.
 TEST(UndoRedo, newIdsGivenToEveryRecordAreTakenBackToo) {
     GQuestLst book;
@@ -310,6 +356,78 @@ TEST(UndoRedo, newIdsGivenToEveryRecordAreTakenBackToo) {
     EXPECT_EQ(SavedBytes(book), after);
     history.Clear();
 }
+
+// A file that stores an Id at or near the highest makes a re-read give every record a new Id
+// while it places the new entries. Undone, the book is the file again: the Ids, and the marks
+// the read had changed before the new Ids were given, among them those of an entry it removed.
+struct HighIdCase {
+    const char* name;
+    std::uint32_t lastId;          // the Id of the last entry stored
+    std::vector<std::string> news; // in the journal after the stored entries it names
+};
+
+void PrintTo(const HighIdCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HighIdReRead : public testing::TestWithParam<HighIdCase> {};
+
+TEST_P(HighIdReRead, undoneGivesBackTheFileToTheByte) {
+    TempDir dir;
+    const std::string data = dir.File("TOLVANE.DAT");
+    const std::string journal = dir.File("JOURNAL.HTM");
+    {
+        GQuestLst stored;
+        // A group, which the read marks seen, "a" unseen, which it marks seen too, and "gone"
+        // seen, which it removes.
+        auto* group = new GQuestRec("", "group", qkGroup);
+        group->InsertNew(stored.First, GetParam().lastId - 2);
+        auto* gone = new GQuestRec("d", "gone", qkFreeEntry);
+        gone->InsertNew(stored.First, GetParam().lastId - 1);
+        gone->Seen = true;
+        auto* a = new GQuestRec("d", "a", qkFreeEntry);
+        a->InsertNew(stored.First, GetParam().lastId);
+        WriteBytes(data, BytesOf(stored));
+    }
+    std::string lines = "<FONT COLOR=\"9F0000\">d</FONT><BR>\r\na\r\n<P>\r\n";
+    for (const std::string& text : GetParam().news) {
+        lines += "<FONT COLOR=\"9F0000\">d</FONT><BR>\r\n" + text + "\r\n<P>\r\n";
+    }
+    WriteBytes(journal, lines + "\r\n");
+    const std::string file = ReadBytes(data);
+
+    GQuestLst book;
+    book.LoadData(data);
+    ASSERT_EQ(book.LastId, GetParam().lastId);
+    BookHistory history;
+    auto reread = std::make_unique<BookStep>(book, "");
+    ReadJournal(book, *reread, journal);
+    history.Add(std::move(reread));
+    ASSERT_LT(book.LastId, kFirstLastId + 10) << "every record was given a new Id";
+    const std::string after = SavedBytes(book);
+
+    history.Undo();
+    ASSERT_TRUE(book.SaveData(data));
+    EXPECT_EQ(ReadBytes(data), file);
+    GQuestLst saved;
+    saved.LoadData(data);
+    const GQuestRec* a = saved.First->Next->Next->Next;
+    ASSERT_EQ(std::string(a->Text), "a");
+    EXPECT_FALSE(a->Seen);
+    EXPECT_EQ(a->Id, GetParam().lastId);
+    EXPECT_TRUE(a->Prev->Seen) << "the removed entry";
+    EXPECT_FALSE(saved.First->Next->Seen) << "the group";
+
+    history.Redo();
+    EXPECT_EQ(SavedBytes(book), after);
+    history.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HighIdReRead,
+                         testing::Values(HighIdCase{"highestStored", 0xFFFFFFFFu, {"b"}},
+                                         HighIdCase{
+                                             "highestGivenToTheFirstNew", 0xFFFFFFFEu, {"b", "c"}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A re-read of a large book holds what it changed, not the book.
 TEST(UndoRedo, reReadStepHoldsWhatChangedOnly) {
