@@ -51,7 +51,8 @@ bool ReadableWithin(int fd, int milliseconds) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd watched{fd, POLLIN, 0};
-        const int ready = ::poll(&watched, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        const int ready =
+            ::poll(&watched, 1, static_cast<int>(std::max<long long>(0, left.count())));
         if (ready > 0) {
             return true;
         }

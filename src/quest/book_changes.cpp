@@ -119,9 +119,8 @@ RescueDraft GQuestLst::StartRescueCopy(const std::string& name) const {
 }
 
 bool GQuestLst::WriteRescueCopy(const RescueDraft& draft) const {
-    return WriteAndFlush(draft.file.Descriptor(), [this](const AppendFunction& append) {
-        return WriteRecords(append);
-    });
+    return WriteAndFlush(draft.file.Descriptor(),
+                         [this](const AppendFunction& append) { return WriteRecords(append); });
 }
 
 std::string GQuestLst::NameRescueCopy(const RescueDraft& draft, const std::string& name) const {
