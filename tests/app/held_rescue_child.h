@@ -73,6 +73,10 @@ public:
         }
         watchdog_ = ::fork();
         if (watchdog_ == 0) {
+            // Holding no pipe of the test's, so that nobody waits for it to end.
+            for (int fd = 0; fd < 1024; ++fd) {
+                ::close(fd);
+            }
             ::sleep(static_cast<unsigned>(watchdogSeconds_));
             ::kill(held_, SIGCONT);
             ::_exit(0);
