@@ -38,9 +38,11 @@ public:
         } else {
             // The first folder synced in the child is the copy's, once it has its name.
             const pid_t window = ::getpid();
-            SetSyncFunction([window, stop](int fd) {
+            SetSyncFunction([window, stop, stopped = false](int fd) mutable {
                 struct stat st {};
-                if (::getpid() != window && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                if (!stopped && ::getpid() != window && ::fstat(fd, &st) == 0 &&
+                    S_ISDIR(st.st_mode)) {
+                    stopped = true;
                     stop();
                 }
                 return ::fsync(fd);

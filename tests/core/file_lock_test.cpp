@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <sys/file.h>
 
@@ -20,6 +21,10 @@ struct RenamedCase {
     bool removed;     // the name is removed instead
     FileLock::Result expected;
 };
+
+void PrintTo(const RenamedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LockWhileRenamed : public testing::TestWithParam<RenamedCase> {
 protected:
