@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -540,6 +541,26 @@ TEST_F(Recovery, aCopyHeldByARunningProgramIsNotOffered) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(form->BookChanged());
     EXPECT_EQ(ReadBytes(kRescueFile), BytesAfterReRead());
+}
+
+// The copy of a running program that removes it (its save) just as the start looks at it: passed
+// over, with no box calling it damaged.
+TEST_F(Recovery, aCopyRemovedWhileItIsLookedAtIsPassedOverWithoutABox) {
+    int locks = 0;
+    SetFlockFunction([&locks](int fd, int operation) {
+        if (++locks == 1) {
+            std::filesystem::remove(kRescueFile);
+        }
+        return ::flock(fd, operation);
+    });
+    BoxAnswers boxes({});
+    form = nullptr;
+    Start();
+    QApplication::processEvents();
+    SetFlockFunction(::flock);
+    EXPECT_EQ(locks, 1);
+    EXPECT_EQ(boxes.Texts(), Lines{});
+    EXPECT_FALSE(form->BookChanged());
 }
 
 // A copy whose book came from another state of TOLVANE.DAT than the one there now (another
