@@ -16,11 +16,12 @@ run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools l
 # save tests that grant or deny writing by an ACL; man (man-db), which the package test asks
 # for each manual page in its language; xmllint, HTML Tidy, and Chromium with
 # poppler's PDF tools, which check the exported page as a browser shows and prints it
-# (xmllint also checks the AppStream entry's Russian texts).
+# (xmllint also checks the AppStream entry's Russian texts); libfuse3 and fuse3, for the file
+# system that fails reads on one range, as a failing disk does.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
     xvfb xdotool xauth x11-utils openbox weston qt6ct desktop-file-utils appstream
     dpkg-dev file lintian man-db libsm-dev libice-dev acl libxml2-utils tidy chromium
-    poppler-utils)
+    poppler-utils libfuse3-dev fuse3)
 
 install_missing() {
     local missing=() p

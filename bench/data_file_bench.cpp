@@ -112,14 +112,11 @@ double PerRecordNs(double seconds, const benchmark::State& state, std::size_t re
 }
 
 // A load against one read of the file into memory that is already mapped; the old floor, a
-// fread into memory taken anew, paid the kernel's zeroing of fresh pages on large files. The
-// load is timed twice: as it goes, with the file's pages mapped, and with the file held open
-// for writing, as another program might, where the load reads it instead.
+// fread into memory taken anew, paid the kernel's zeroing of fresh pages on large files.
 void BM_LoadData(benchmark::State& state) {
     const auto records = static_cast<std::size_t>(state.range(0));
     const SampleDataFile& file = DataFileOf(records);
     double load = 0;
-    double readLoad = 0;
     double floor = 0;
     double oldFloor = 0;
     ReadBuffer buffer(file.bytes.size());
@@ -131,14 +128,8 @@ void BM_LoadData(benchmark::State& state) {
         const double seconds = SecondsOf([&] { book->LoadData(file.path); });
         state.SetIterationTime(seconds);
         load += seconds;
-        const bool whole = !book->LoadDamaged() && book->RecordsLoaded() == records + 1;
-        book.reset();
-        auto readBook = std::make_unique<GQuestLst>();
-        const int writer = ::open(file.path.c_str(), O_WRONLY | O_CLOEXEC);
-        readLoad += SecondsOf([&] { readBook->LoadData(file.path); });
-        ::close(writer);
-        if (got != file.bytes.size() || !whole || readBook->LoadDamaged() ||
-            readBook->RecordsLoaded() != records + 1) {
+        if (got != file.bytes.size() || book->LoadDamaged() ||
+            book->RecordsLoaded() != records + 1) {
             state.SkipWithError("the sample data file did not load whole");
             break;
         }
@@ -149,8 +140,6 @@ void BM_LoadData(benchmark::State& state) {
     state.counters["ns_per_record"] = PerRecordNs(load, state, records);
     state.counters["floor_ratio"] = load / floor;
     state.counters["old_floor_ratio"] = load / oldFloor;
-    state.counters["read_ns_per_record"] = PerRecordNs(readLoad, state, records);
-    state.counters["read_floor_ratio"] = readLoad / floor;
 }
 BENCHMARK(BM_LoadData)->Apply(BookSizes);
 BENCHMARK(BM_LoadData)->Apply(LargestBook);

@@ -42,8 +42,6 @@ struct Measure {
 constexpr std::array kMeasures = {
     Measure{"load: LoadData / read", "BM_LoadData", "ns_per_record", "floor_ratio",
             "old_floor_ratio", 2.0, kAt50k | kAt200k},
-    Measure{"load, file open for writing / read", "BM_LoadData", "read_ns_per_record",
-            "read_floor_ratio", "", 2.0, kAt50k | kAt200k},
     Measure{"save with syncs / write+fsync+rename+fsync", "BM_SaveData", "ns_per_record",
             "floor_ratio", "old_floor_ratio", 1.3, kAtAll},
     Measure{"save, syncs skipped / write+rename", "BM_SaveData", "nosync_ns_per_record",

@@ -2,19 +2,21 @@
 
 #include "quest/backup_summary.h"
 
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Reads the backups' counts, and the difference from the book of the one asked for, on a
 // thread of its own, so that the dialog shows its list at once and each count as it arrives.
 // The window's thread asks and takes what has arrived; the reader touches no book, only the
-// files and the snapshot it was given. Destroying it stops the reading and waits for the thread,
-// which ends after the file it is reading.
+// files and the snapshot it was given.
+//
+// Destroying it asks the thread to stop after the file it is reading and never waits for it:
+// a read from a failing disk may sit in the kernel, where no thread can be cancelled, for as
+// long as the disk takes. The thread owns everything it touches, so that it may outlive the
+// dialog and the window; the program ends when the kernel gives the read back.
 class BackupReader {
 public:
     struct Result {
@@ -35,13 +37,6 @@ public:
     std::vector<Result> Take();
 
 private:
-    void Run(std::stop_token stop);
-
-    const std::vector<std::string> paths_;
-    const BookSnapshot snapshot_;
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::optional<std::size_t> wanted_;
-    std::vector<Result> arrived_;
-    std::jthread thread_; // last: it starts once everything it uses is there
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
 };

@@ -1,5 +1,6 @@
 #include "core/backup_files.h"
 
+#include "core/file_read.h"
 #include "core/safe_file.h"
 
 #include <algorithm>
@@ -64,6 +65,62 @@ std::time_t DayOf(std::time_t time) {
 
 // How many backups kept within one second are told apart by their numbers.
 constexpr int kNumbersPerSecond = 1000;
+
+// The backup folder of dataFile opened as a folder, never through a link (-1 then, with errno
+// ELOOP): a link there may lead to any folder, another game's backups among them, and the
+// rotation must not remove what is there.
+int OpenBackupFolder(const std::string& dataFile) {
+    return ::open(BackupFolderOf(dataFile).c_str(),
+                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+std::vector<BackupFile> ListBackupsIn(int folderFd, const std::string& dataFile) {
+    std::vector<BackupFile> backups;
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (dir == nullptr) {
+        if (listFd >= 0) {
+            ::close(listFd);
+        }
+        return backups;
+    }
+    const std::string folder = BackupFolderOf(dataFile);
+    const std::string dataName = BaseNameOf(dataFile);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::optional<BackupStamp> stamp = StampOfBackupName(entry->d_name, dataName);
+        struct stat st {};
+        if (!stamp || ::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        backups.push_back(
+            {folder + "/" + entry->d_name, *stamp, static_cast<std::uint64_t>(st.st_size)});
+    }
+    ::closedir(dir);
+    std::sort(backups.begin(), backups.end(),
+              [](const BackupFile& a, const BackupFile& b) { return a.stamp > b.stamp; });
+    return backups;
+}
+
+// The stamp that comes right after stamp.
+BackupStamp StampAfter(const BackupStamp& stamp) {
+    if (stamp.number + 1 < kNumbersPerSecond) {
+        return {stamp.savedAt, stamp.number + 1};
+    }
+    return {stamp.savedAt + 1, 0};
+}
+
+// The stamp of a backup made at now beside backups (newest first): now's, unless the clock
+// stands at or behind the newest name, which a clock set back leaves; then one second after
+// it (the next number within its second, where the clock stands in it), so that the names
+// go on sorting in the order the backups were made.
+BackupStamp StampFor(std::time_t now, const std::vector<BackupFile>& backups) {
+    if (backups.empty() || now > backups.front().stamp.savedAt) {
+        return {now, 0};
+    }
+    const BackupStamp& newest = backups.front().stamp;
+    return now == newest.savedAt ? StampAfter(newest) : BackupStamp{newest.savedAt + 1, 0};
+}
 
 } // namespace
 
@@ -134,37 +191,27 @@ std::optional<BackupStamp> StampOfBackupName(std::string_view name, std::string_
 }
 
 std::vector<BackupFile> ListBackups(const std::string& dataFile) {
-    std::vector<BackupFile> backups;
-    const std::string folder = BackupFolderOf(dataFile);
-    const std::string dataName = BaseNameOf(dataFile);
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return backups;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::optional<BackupStamp> stamp = StampOfBackupName(entry->d_name, dataName);
-        struct stat st {};
-        if (!stamp || ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode)) {
-            continue;
-        }
-        backups.push_back(
-            {folder + "/" + entry->d_name, *stamp, static_cast<std::uint64_t>(st.st_size)});
-    }
-    ::closedir(dir);
-    std::sort(backups.begin(), backups.end(),
-              [](const BackupFile& a, const BackupFile& b) { return a.stamp > b.stamp; });
-    return backups;
+    const FileDescriptor folder(OpenBackupFolder(dataFile));
+    return folder.get() >= 0 ? ListBackupsIn(folder.get(), dataFile) : std::vector<BackupFile>();
 }
 
 std::vector<bool> BackupsKept(const std::vector<BackupFile>& backups, std::uint64_t dataSize,
                               std::time_t now) {
     std::vector<bool> kept(backups.size(), false);
+    // The days counted are those up to now, and those up to the newest name: the names of a
+    // clock that ran ahead lie in days that have not come yet (and later saves, named after
+    // them, too), while the days before a clock set far ahead are real days of play. A day
+    // after both is no day of a save, only of a clock gone wrong, and counts for none.
     const std::time_t today = DayOf(now);
-    std::time_t lastDayKept = today + 1;
+    const std::time_t newestDay = backups.empty() ? today : DayOf(backups.front().stamp.savedAt);
+    const auto counted = [](std::time_t day, std::time_t last) {
+        return day <= last && last - day < kKeptDays;
+    };
+    std::time_t lastDayKept = std::max(today, newestDay) + 1;
     for (std::size_t i = 0; i < backups.size(); ++i) {
         const std::time_t day = DayOf(backups[i].stamp.savedAt);
-        const bool newestOfItsDay = day < lastDayKept && day <= today && today - day < kKeptDays;
+        const bool newestOfItsDay =
+            day < lastDayKept && (counted(day, today) || counted(day, newestDay));
         if (newestOfItsDay) {
             lastDayKept = day;
         }
@@ -200,25 +247,36 @@ void SetBackupClock(BackupClock clock) {
 
 std::optional<KeptBackup> KeepBackup(const std::string& target, const std::string& dataFile,
                                      std::time_t now, int& error) {
-    const std::string folder = BackupFolderOf(dataFile);
+    error = 0;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_size == 0) {
+        return std::nullopt;
+    }
+    const std::string folderName = BackupFolderOf(dataFile);
     const std::string dataName = BaseNameOf(dataFile);
     KeptBackup kept;
-    kept.madeFolder = ::mkdir(folder.c_str(), 0777) == 0;
+    kept.madeFolder = ::mkdir(folderName.c_str(), 0777) == 0;
     if (!kept.madeFolder && errno != EEXIST) {
         error = errno;
         return std::nullopt;
     }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = ENOTDIR;
+    const FileDescriptor folder(OpenBackupFolder(dataFile));
+    if (folder.get() < 0) {
+        // A file or a link in the folder's place: both are the name taken by another file.
+        error = errno == ELOOP ? ENOTDIR : errno;
+        if (kept.madeFolder) {
+            ::rmdir(folderName.c_str());
+        }
         return std::nullopt;
     }
-    const std::string tempFor = folder + "/" + dataName;
-    error = EEXIST; // where every number of the second is taken
-    for (int number = 0; number < kNumbersPerSecond; ++number) {
-        kept.path = folder + "/" + BackupName(dataName, {now, number});
-        const NewFileResult result = KeepUnderNewName(target, kept.path, tempFor);
+    BackupStamp stamp = StampFor(now, ListBackupsIn(folder.get(), dataFile));
+    error = EEXIST; // where every name tried is taken
+    for (int tries = 0; tries < kNumbersPerSecond; ++tries, stamp = StampAfter(stamp)) {
+        const std::string name = BackupName(dataName, stamp);
+        const NewFileResult result = KeepUnderNewName(target, folder.get(), name, dataName);
         if (result == NewFileResult::Written) {
+            kept.path = folderName + "/" + name;
+            error = 0;
             return kept;
         }
         if (result == NewFileResult::Failed) {
@@ -227,27 +285,37 @@ std::optional<KeptBackup> KeepBackup(const std::string& target, const std::strin
         }
     }
     if (kept.madeFolder) {
-        ::rmdir(folder.c_str());
+        ::rmdir(folderName.c_str()); // a link put in its place is no folder, and stays
     }
     return std::nullopt;
 }
 
 void DropBackup(const KeptBackup& backup) {
-    ::unlink(backup.path.c_str());
+    const std::size_t slash = backup.path.rfind('/');
+    const std::string folderName = backup.path.substr(0, slash);
+    const FileDescriptor folder(
+        ::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() >= 0) {
+        ::unlinkat(folder.get(), backup.path.c_str() + slash + 1, 0);
+    }
     if (backup.madeFolder) {
-        const std::size_t slash = backup.path.rfind('/');
-        ::rmdir(backup.path.substr(0, slash).c_str()); // only where it holds nothing else
+        ::rmdir(folderName.c_str()); // only where it holds nothing else
     }
 }
 
 void RemoveOldBackups(const std::string& dataFile, std::uint64_t dataSize, std::time_t now) {
-    const std::vector<BackupFile> backups = ListBackups(dataFile);
+    const FileDescriptor folder(OpenBackupFolder(dataFile));
+    if (folder.get() < 0) {
+        return;
+    }
+    const std::vector<BackupFile> backups = ListBackupsIn(folder.get(), dataFile);
     const std::vector<bool> kept = BackupsKept(backups, dataSize, now);
     for (std::size_t i = 0; i < backups.size(); ++i) {
         if (!kept[i]) {
-            ::unlink(backups[i].path.c_str());
+            const std::size_t slash = backups[i].path.rfind('/');
+            ::unlinkat(folder.get(), backups[i].path.c_str() + slash + 1, 0);
         }
     }
     // A copy a save died making is a hidden file of the save's own temporary naming.
-    RemoveLeftovers({BackupFolderOf(dataFile) + "/" + BaseNameOf(dataFile)});
+    RemoveLeftoversInFolder(folder.get(), BaseNameOf(dataFile));
 }

@@ -2,20 +2,35 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-ReadFunction& Reader() {
-    static ReadFunction read = ::read;
-    return read;
+// A reader thread left to finish on its own may still read while the program ends, after
+// static objects are destroyed: this one never is.
+struct Reader {
+    std::mutex mutex;
+    std::shared_ptr<const ReadFunction> read = std::make_shared<const ReadFunction>(::read);
+};
+
+Reader& TheReader() {
+    static auto* reader = new Reader;
+    return *reader;
+}
+
+std::shared_ptr<const ReadFunction> CurrentRead() {
+    Reader& reader = TheReader();
+    const std::lock_guard lock(reader.mutex);
+    return reader.read;
 }
 
 } // namespace
 
 ssize_t ReadFile(int fd, void* data, std::size_t size) {
-    return Reader()(fd, data, size);
+    return (*CurrentRead())(fd, data, size);
 }
 
 ssize_t ReadOn(int fd, void* data, std::size_t size) {
@@ -27,13 +42,10 @@ ssize_t ReadOn(int fd, void* data, std::size_t size) {
 }
 
 void SetReadFunction(ReadFunction read) {
-    Reader() = std::move(read);
-}
-
-bool ReadFunctionReplaced() {
-    using Plain = ssize_t (*)(int, void*, std::size_t);
-    const Plain* plain = Reader().target<Plain>();
-    return plain == nullptr || *plain != &::read;
+    auto replacement = std::make_shared<const ReadFunction>(std::move(read));
+    Reader& reader = TheReader();
+    const std::lock_guard lock(reader.mutex);
+    reader.read = std::move(replacement);
 }
 
 int OpenToRead(const std::string& path, struct stat& st) {

@@ -16,11 +16,10 @@ ssize_t ReadFile(int fd, void* data, std::size_t size);
 // whole file makes.
 ssize_t ReadOn(int fd, void* data, std::size_t size);
 
-// For tests: the function ReadFile calls.
+// For tests: the function ReadFile calls. It may be set while another thread reads: a read
+// under way ends with the function it began with.
 using ReadFunction = std::function<ssize_t(int fd, void* data, std::size_t size)>;
 void SetReadFunction(ReadFunction read);
-// Whether a test's function is set, through which every byte is then to be read.
-bool ReadFunctionReplaced();
 
 // Opens the file at path for reading without ever waiting (a FIFO without a writer, a device
 // that blocks), links followed, and takes its status into st: the descriptor, or -1 with

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <random>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,13 +32,17 @@ SyncFunction& Syncer() {
     return sync;
 }
 
+int LinkAt(int fromDir, const char* from, int toDir, const char* to) {
+    return ::linkat(fromDir, from, toDir, to, 0);
+}
+
 LinkFunction& Linker() {
-    static LinkFunction link = ::link;
+    static LinkFunction link = LinkAt;
     return link;
 }
 
-LinkFunction& Renamer() {
-    static LinkFunction rename = ::rename;
+RenameFunction& Renamer() {
+    static RenameFunction rename = ::rename;
     return rename;
 }
 
@@ -144,18 +149,29 @@ constexpr time_t kLeftoverAgeSeconds = 5 * 60;
 constexpr std::string_view kTempMarker = ".tolvane-tmp-";
 constexpr std::size_t kRandomPart = 6;
 
+// The six letters or digits that end a temporary file's name, new for each try.
+std::string RandomPart() {
+    static constexpr std::string_view kSymbols =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, kSymbols.size() - 1);
+    std::string part(kRandomPart, ' ');
+    for (char& c : part) {
+        c = kSymbols[pick(random)];
+    }
+    return part;
+}
+
 // A new hidden file beside the file it is made for, ".<base>.tolvane-tmp-" and six letters or
 // digits, locked for as long as this object lives, also once its descriptor is closed: a save
-// that dies leaves it unlocked, which tells a later save that nobody writes it any more.
+// that dies leaves it unlocked, which tells a later save that nobody writes it any more. It is
+// made in the folder dirFd holds open, or at the folder path dir.
 class TempFile {
 public:
     TempFile(const std::string& dir, const std::string& base)
-        : name_(dir + "/." + base + std::string(kTempMarker) + std::string(kRandomPart, 'X')) {
-        fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-            lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-        }
-    }
+        : TempFile(AT_FDCWD, dir + "/." + base + std::string(kTempMarker), Prefix{}) {}
+    TempFile(int dirFd, const std::string& base)
+        : TempFile(dirFd, "." + base + std::string(kTempMarker), Prefix{}) {}
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() {
@@ -169,14 +185,34 @@ public:
 
     bool Made() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
+    // The name, within the folder it was made in (a path where that was given as one).
     const std::string& Name() const { return name_; }
     // Closes the descriptor, reporting a failed close; the lock stays.
     bool Close() {
         const int fd = std::exchange(fd_, -1);
         return ::close(fd) == 0;
     }
+    void Remove() const { ::unlinkat(dirFd_, name_.c_str(), 0); }
 
 private:
+    struct Prefix {};
+    // Tries names of prefix and random letters until one is free.
+    TempFile(int dirFd, const std::string& prefix, Prefix) : dirFd_(dirFd) {
+        constexpr int kTries = 100;
+        for (int i = 0; i < kTries && fd_ < 0; ++i) {
+            name_ = prefix + RandomPart();
+            fd_ = ::openat(dirFd, name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0600);
+            if (fd_ < 0 && errno != EEXIST) {
+                break;
+            }
+        }
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        }
+    }
+
+    int dirFd_;
     std::string name_;
     int fd_ = -1;
     int lock_ = -1; // a second descriptor of the same open file, holding its lock
@@ -194,33 +230,52 @@ bool IsTempName(std::string_view name, std::string_view base) {
     });
 }
 
-// Removes from dir the temporary files for any of bases that writes which died half-way left:
-// those older than a few minutes whose lock can be taken. A save still writing holds its lock.
-void RemoveLeftoversIn(const std::string& dir, const std::vector<std::string>& bases) {
-    DIR* folder = ::opendir(dir.c_str());
+// Whether name is one TempFile makes for any file at all.
+bool IsAnyTempName(std::string_view name) {
+    const std::size_t tail = kTempMarker.size() + kRandomPart;
+    return name.size() >= 2 + tail && IsTempName(name, name.substr(1, name.size() - 1 - tail));
+}
+
+// Removes from the folder folderFd holds open (it stays open) the temporary files that
+// writes which died half-way left, those whose names matches takes: regular files older than
+// a few minutes whose lock can be taken. A save still writing holds its lock.
+template <class Matches> void RemoveLeftoversAt(int folderFd, Matches matches) {
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (folder == nullptr) {
+        if (listFd >= 0) {
+            ::close(listFd);
+        }
         return;
     }
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(folder)) {
-        if (std::none_of(bases.begin(), bases.end(), [entry](const std::string& base) {
-                return IsTempName(entry->d_name, base);
-            })) {
+        if (!matches(std::string_view(entry->d_name))) {
             continue;
         }
-        const int fd = ::openat(::dirfd(folder), entry->d_name,
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd =
+            ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             continue;
         }
+        // A file dated ahead of the clock by as much was written before the clock was set
+        // back, not a moment ago: its age counts either way.
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            now - st.st_mtime >= kLeftoverAgeSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+        const time_t age = ::fstat(fd, &st) == 0 ? now - st.st_mtime : 0;
+        if (S_ISREG(st.st_mode) && (age >= kLeftoverAgeSeconds || age <= -kLeftoverAgeSeconds) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(folderFd, entry->d_name, 0);
         }
         ::close(fd);
     }
     ::closedir(folder);
+}
+
+template <class Matches> void RemoveLeftoversIn(const std::string& dir, Matches matches) {
+    const FileDescriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) {
+        RemoveLeftoversAt(folder.get(), matches);
+    }
 }
 
 // Removes the leftovers of the temporary files made for the files at paths, as they are named
@@ -236,8 +291,12 @@ void RemoveLeftoversOf(const std::vector<std::string>& paths) {
         }
         folder->second.push_back(BaseNameOf(path));
     }
-    for (const auto& [dir, bases] : folders) {
-        RemoveLeftoversIn(dir, bases);
+    for (const auto& folder : folders) {
+        const std::vector<std::string>& bases = folder.second;
+        RemoveLeftoversIn(folder.first, [&bases](std::string_view name) {
+            return std::any_of(bases.begin(), bases.end(),
+                               [name](const std::string& base) { return IsTempName(name, base); });
+        });
     }
 }
 
@@ -311,7 +370,7 @@ bool KeepAsBackup(const std::string& target, bool regularFile, const std::string
     std::string staged = backupPath + ".new";
     ::unlink(staged.c_str());
     std::optional<TempFile> copy;
-    if (Linker()(target.c_str(), staged.c_str()) != 0) {
+    if (Linker()(AT_FDCWD, target.c_str(), AT_FDCWD, staged.c_str()) != 0) {
         copy.emplace(DirectoryOf(backupPath), BaseNameOf(backupPath));
         if (!copy->Made()) {
             return false;
@@ -366,10 +425,10 @@ void SetSyncFunction(SyncFunction sync) {
 }
 
 void SetLinkFunction(LinkFunction link) {
-    Linker() = std::move(link);
+    Linker() = link ? std::move(link) : LinkFunction(LinkAt);
 }
 
-void SetRenameFunction(LinkFunction rename) {
+void SetRenameFunction(RenameFunction rename) {
     Renamer() = std::move(rename);
 }
 
@@ -382,28 +441,37 @@ void RemoveLeftovers(const std::vector<std::string>& paths) {
     RemoveLeftoversOf(targets);
 }
 
+void RemoveLeftoversInFolder(int folderFd, const std::string& base) {
+    RemoveLeftoversAt(folderFd, [&base](std::string_view name) { return IsTempName(name, base); });
+}
+
+void RemoveEveryLeftoverIn(const std::string& folder) {
+    RemoveLeftoversIn(folder, IsAnyTempName);
+}
+
 namespace {
 
-// Gives the file at from the name to, only where nothing has that name yet: renamed without
-// replacing, or, where the filesystem cannot, linked (which never replaces either) and then
-// unlinked; where it has no links, looked at first.
-NewFileResult GiveFreeName(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+// Gives the file from in the folder dirFd the name to there, only where nothing has that name
+// yet: renamed without replacing, or, where the filesystem cannot, linked (which never
+// replaces either) and then unlinked; where it has no links, looked at first.
+NewFileResult GiveFreeName(int dirFd, const std::string& from, const std::string& to) {
+    if (::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0) {
         return NewFileResult::Written;
     }
-    if (errno == EINVAL && ::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
+    if (errno == EINVAL && ::linkat(dirFd, from.c_str(), dirFd, to.c_str(), 0) == 0) {
+        ::unlinkat(dirFd, from.c_str(), 0);
         return NewFileResult::Written;
     }
     if (errno == EEXIST) {
         return NewFileResult::NameTaken;
     }
     struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) {
+    if (::fstatat(dirFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         return NewFileResult::NameTaken;
     }
-    return errno == ENOENT && Renamer()(from.c_str(), to.c_str()) == 0 ? NewFileResult::Written
-                                                                       : NewFileResult::Failed;
+    return errno == ENOENT && ::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0
+               ? NewFileResult::Written
+               : NewFileResult::Failed;
 }
 
 } // namespace
@@ -424,7 +492,7 @@ NewFileResult WriteNewFile(const std::string& path, const ContentFunction& conte
         ::unlink(tempName.c_str());
         return NewFileResult::Failed;
     }
-    const NewFileResult result = GiveFreeName(tempName, path);
+    const NewFileResult result = GiveFreeName(AT_FDCWD, tempName, path);
     if (result != NewFileResult::Written) {
         ::unlink(tempName.c_str());
         return result;
@@ -434,33 +502,34 @@ NewFileResult WriteNewFile(const std::string& path, const ContentFunction& conte
     return NewFileResult::Written;
 }
 
-NewFileResult KeepUnderNewName(const std::string& source, const std::string& to,
+NewFileResult KeepUnderNewName(const std::string& source, int dirFd, const std::string& name,
                                const std::string& tempFor) {
-    if (Linker()(source.c_str(), to.c_str()) == 0) {
-        return NewFileResult::Written;
-    }
-    // Only where links cannot be made does a copy help: a folder that may not be written, a
-    // full disk or a missing file fail the copy as they failed the link.
-    if (errno == EEXIST) {
-        return NewFileResult::NameTaken;
-    }
-    if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != ENOSYS &&
-        errno != EOPNOTSUPP) {
-        return NewFileResult::Failed;
-    }
-    TempFile copy(DirectoryOf(tempFor), BaseNameOf(tempFor));
-    if (!copy.Made()) {
-        return NewFileResult::Failed;
-    }
     NewFileResult result = NewFileResult::Failed;
-    if (CopyInto(source, copy) == Copied::Whole) {
-        result = GiveFreeName(copy.Name(), to);
+    if (Linker()(AT_FDCWD, source.c_str(), dirFd, name.c_str()) == 0) {
+        result = NewFileResult::Written;
+    } else if (errno == EEXIST) {
+        return NewFileResult::NameTaken;
+    } else if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != ENOSYS &&
+               errno != EOPNOTSUPP) {
+        // Only where links cannot be made does a copy help: a folder that may not be written,
+        // a full disk or a missing file fail the copy as they failed the link.
+        return NewFileResult::Failed;
+    } else {
+        TempFile copy(dirFd, tempFor);
+        if (!copy.Made()) {
+            return NewFileResult::Failed;
+        }
+        if (CopyInto(source, copy) == Copied::Whole) {
+            result = GiveFreeName(dirFd, copy.Name(), name);
+        }
+        if (result != NewFileResult::Written) {
+            const int error = errno;
+            copy.Remove();
+            errno = error;
+            return result;
+        }
     }
-    if (result != NewFileResult::Written) {
-        const int error = errno;
-        ::unlink(copy.Name().c_str());
-        errno = error;
-    }
+    Syncer()(dirFd); // the new name lasts, as the save's own rename does; failing, it still stands
     return result;
 }
 
@@ -572,7 +641,7 @@ NewFileResult GiveName(const std::string& from, const std::string& to, bool repl
         result = Renamer()(from.c_str(), to.c_str()) == 0 ? NewFileResult::Written
                                                           : NewFileResult::Failed;
     } else {
-        result = GiveFreeName(from, to);
+        result = GiveFreeName(AT_FDCWD, from, to);
     }
     if (result == NewFileResult::Written) {
         SyncDirectory(DirectoryOf(to));

@@ -65,12 +65,12 @@ enum class NewFileResult { Written, NameTaken, Failed };
 // several writers at once must keep to itself. The new file gets 0666 less the umask.
 NewFileResult WriteNewFile(const std::string& path, const ContentFunction& content);
 
-// Gives the file at source the further name to, never replacing a file that has it
-// (NameTaken): a hard link, or where the filesystem cannot make one there (none at all, another
-// filesystem), a copy written as safely as WriteNewFile writes one, through a temporary file
-// named as ReplaceFile names those for tempFor. On failure errno holds the reason and nothing
-// of a copy is left.
-NewFileResult KeepUnderNewName(const std::string& source, const std::string& to,
+// Gives the file at source the further name name in the folder dirFd holds open, never
+// replacing a file that has it (NameTaken): a hard link, or where the filesystem cannot make
+// one there (none at all, another filesystem), a copy written as safely as WriteNewFile writes
+// one, through a temporary file there named as ReplaceFile names those for tempFor. The folder
+// is synced then. On failure errno holds the reason and nothing of a copy is left.
+NewFileResult KeepUnderNewName(const std::string& source, int dirFd, const std::string& name,
                                const std::string& tempFor);
 
 // Removes the hidden temporary files that writes of the files at paths (links followed) left
@@ -78,18 +78,25 @@ NewFileResult KeepUnderNewName(const std::string& source, const std::string& to,
 // only those older than five minutes (a file made a moment ago may not be locked yet), and
 // never one that a write still going on holds locked.
 void RemoveLeftovers(const std::vector<std::string>& paths);
+// The same, for the files named base in the folder folderFd holds open.
+void RemoveLeftoversInFolder(int folderFd, const std::string& base);
+// The same, for every file of folder whatever its name: the temporary files of an export to a
+// page there as well as a save's.
+void RemoveEveryLeftoverIn(const std::string& folder);
 
 // For tests: the write(2) that ReplaceFile calls, to fail or stop a save at any write.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
 void SetWriteFunction(WriteFunction write);
 
-// For tests: the fsync(2), link(2) and rename(2) that ReplaceFile calls, to see the order in
-// which a save makes its changes durable, or to fail one of them.
+// For tests: the fsync(2), linkat(2) and rename(2) that ReplaceFile and KeepUnderNewName
+// call, to see the order in which a save makes its changes durable, or to fail one of them.
+// A link's folders are AT_FDCWD or a folder held open; an empty function puts linkat back.
 using SyncFunction = std::function<int(int fd)>;
-using LinkFunction = std::function<int(const char* from, const char* to)>;
+using LinkFunction = std::function<int(int fromDir, const char* from, int toDir, const char* to)>;
+using RenameFunction = std::function<int(const char* from, const char* to)>;
 void SetSyncFunction(SyncFunction sync);
 void SetLinkFunction(LinkFunction link);
-void SetRenameFunction(LinkFunction rename);
+void SetRenameFunction(RenameFunction rename);
 
 // A file written as safely as WriteNewFile writes one, but held by this process from its first
 // byte to after it has its name, so that no other process can take that name for free while

@@ -71,9 +71,10 @@ Hop HopRecord(std::string_view bytes, std::size_t fileLeft, std::size_t& used, H
 }
 
 // Calls onRecord for each record of the data file at path, in the file's order; true when the
-// file loads whole. Opened without waiting, and only a regular file is read. The file comes
-// in pieces as its load takes it, so a file that shrank since it was opened ends where it
-// ends now, as its load does.
+// file loads whole and holds a record: every save writes the head first, so that an empty
+// file (a crash can leave one) is no save's book. Opened without waiting, and only a regular file
+// is read. The file comes in pieces as its load takes it, so a file that shrank since it was opened
+// ends where it ends now, as its load does.
 template <class OnRecord> bool ScanDataFile(const std::string& path, OnRecord onRecord) {
     struct stat st {};
     const FileDescriptor file(OpenToRead(path, st));
@@ -81,6 +82,7 @@ template <class OnRecord> bool ScanDataFile(const std::string& path, OnRecord on
         return false;
     }
     FilePieces pieces(file.get(), static_cast<std::size_t>(st.st_size));
+    bool anyRecord = false;
     for (;;) {
         std::string_view bytes;
         int error = 0;
@@ -97,13 +99,14 @@ template <class OnRecord> bool ScanDataFile(const std::string& path, OnRecord on
                 break;
             }
             onRecord(rec);
+            anyRecord = true;
             bytes.remove_prefix(used);
         }
         if (hop == Hop::Broken) {
             return false; // at the file's end a record cut short is broken, never short
         }
         if (pieces.ToCome() == 0) {
-            return true;
+            return anyRecord;
         }
         pieces.Take(length - bytes.size());
     }

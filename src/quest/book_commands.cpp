@@ -212,14 +212,20 @@ void ReadJournal(GQuestLst& book, BookStep& step, const std::string& name) {
 }
 
 std::unique_ptr<GQuestLst> LoadBackup(const std::string& path) {
-    // A missing file loads as an empty book: only a file there is a backup.
+    // A missing file loads as an empty book: only a file there is a backup, and only in a real
+    // folder, as the backups are listed.
+    const std::size_t slash = path.rfind('/');
+    struct stat folder {};
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if ((slash != std::string::npos &&
+         (::lstat(path.substr(0, slash).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))) ||
+        ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return nullptr;
     }
     auto backup = std::make_unique<GQuestLst>();
     backup->LoadData(path);
-    if (backup->LoadDamaged() || backup->LoadUnreadable()) {
+    // Every save writes the head first: a file without a record (empty) is no save's book.
+    if (backup->LoadDamaged() || backup->LoadUnreadable() || backup->RecordsLoaded() == 0) {
         return nullptr;
     }
     TakeStoredHead(path, *backup->First);

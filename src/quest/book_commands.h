@@ -45,7 +45,8 @@ bool Drop(const GQuestLst& book, BookStep& step, GQuestRec* dragged, GQuestRec* 
 void ReadJournal(GQuestLst& book, BookStep& step, const std::string& name);
 
 // The book a backup of the data file at path holds, where it loads whole; nullptr where it
-// is missing, damaged or cannot be read. Its head bears the flags of the head the file stores.
+// is missing, empty, damaged or cannot be read, or lies behind a link. Its head bears the flags of
+// the head the file stores.
 std::unique_ptr<GQuestLst> LoadBackup(const std::string& path);
 // Makes the book what backup holds, a book LoadBackup gave: every record of the book after the
 // head goes, and backup's records come in their order, with their Ids and the last Id, and the

@@ -103,6 +103,8 @@ bool GQuestLst::ReadDataFile(const std::string& name) {
     loadUnreadable_ = false;
     recordsLoaded_ = 0;
     OpenFile file;
+    // The state the changed-file check remembers is the one from before the first read: a file
+    // another program cut or wrote while it was read differs from it, and the first save asks.
     const FileRead opened = OpenDataFile(name, file, dataFileState_, unreadableReason_);
     dataFileName_ = name;
     dataFileKnown_ = true;
@@ -216,6 +218,14 @@ bool GQuestLst::WriteRecords(const AppendFunction& append) const {
 
 namespace {
 
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // Whether the file at target lies in the backup folder of the data file name: a data file
 // that is a link to a backup must not turn that backup into a newer book.
 bool IsInBackupFolder(const std::string& target, const std::string& name) {
@@ -276,6 +286,8 @@ bool GQuestLst::WriteDataFile(const std::string& name, bool unchanged) {
             DropBackup(*backup);
         }
         RemoveOldBackups(name, static_cast<std::uint64_t>(written.size), now);
+        // What a killed export to a page in the game's folder left goes with the save's own.
+        RemoveEveryLeftoverIn(FolderOf(name));
         if (!backup && backupError != 0 && !backupFailureShown_) {
             backupFailureShown_ = true;
             MessageDlg(Cp1251("Не могу сохранить резервную копию: ") + ReasonOf(backupError),

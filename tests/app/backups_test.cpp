@@ -1,7 +1,7 @@
 // " Резервные копии" (Ctrl+Shift+O) through the real window, by the keyboard: the backups the
 // saves kept, newest first with their local times and counts, the chosen one brought back as
-// the book that Ctrl+S writes and Ctrl+Z takes back, a damaged one shown and never taken, and Esc
-// leaving the book as it was.
+// the book that Ctrl+S writes and Ctrl+Z takes back, a damaged or empty one shown and never
+// taken, a linked folder never listed, and Esc leaving the book as it was.
 
 #include "main_window_fixture.h"
 
@@ -19,9 +19,12 @@
 #include <QTest>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -111,6 +114,9 @@ protected:
     }
 
     static std::string Difference() { return Cp1251ToUtf8(BackupsForm->Label2->Caption()); }
+
+    // Ctrl+Shift+O shows "no backups", and Enter takes nothing.
+    void ExpectNoBackupsShown();
 
     // Three saves, each after a change: the file the first replaced, the book Start loaded, is
     // the oldest backup. The bytes of the book of each save, the first the loaded one's.
@@ -216,11 +222,22 @@ TEST_F(Backups, theSelectedBackupsDifferenceFromTheBook) {
                      "записей книги, которых нет в копии: 1\nизменённых примечаний: 1");
 }
 
-TEST_F(Backups, aDamagedBackupIsShownAndEnterDoesNotTakeIt) {
+// What spoils the newest backup, given the book it held.
+struct SpoiledCase {
+    const char* name;
+    std::string (*spoiled)(const std::string& book);
+};
+
+void PrintTo(const SpoiledCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpoiledBackup : public Backups, public testing::WithParamInterface<SpoiledCase> {};
+
+TEST_P(SpoiledBackup, isShownAsDamagedAndEnterDoesNotTakeIt) {
     const std::vector<std::string> books = SaveThreeTimes();
-    // The newest, cut short inside its last record.
     const std::string newest = ListBackups("TOLVANE.DAT").front().path;
-    WriteBytes(newest, books[2].substr(0, books[2].size() - 5));
+    WriteBytes(newest, GetParam().spoiled(books[2]));
     Lines rows;
     std::string shown;
     bool enabled = true;
@@ -246,6 +263,15 @@ TEST_F(Backups, aDamagedBackupIsShownAndEnterDoesNotTakeIt) {
     EXPECT_FALSE(form->BookChanged());
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpoiledBackup,
+    testing::Values(SpoiledCase{"cutShortInsideItsLastRecord",
+                                [](const std::string& book) {
+                                    return book.substr(0, book.size() - 5);
+                                }},
+                    SpoiledCase{"empty", [](const std::string&) { return std::string(); }}),
+    [](const testing::TestParamInfo<SpoiledCase>& row) { return std::string(row.param.name); });
+
 TEST_F(Backups, escapeChangesNothing) {
     SaveThreeTimes();
     const std::uint64_t place = form->History().Place();
@@ -257,7 +283,22 @@ TEST_F(Backups, escapeChangesNothing) {
     EXPECT_FALSE(form->BookChanged());
 }
 
+// No folder, or a link in its place (to another game's backups, say), which is no folder of
+// this book's backups.
 TEST_F(Backups, withoutBackupsTheDialogSaysSoAndTakesNothing) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a link in the folder's place" : "no folder");
+        if (linked) {
+            std::filesystem::create_directory("OTHER-GAME");
+            WriteBytes("OTHER-GAME/" + BackupName("TOLVANE.DAT", {kFirstSave, 0}),
+                       ReadBytes("TOLVANE.DAT"));
+            std::filesystem::create_directory_symlink("OTHER-GAME", BackupFolderOf("TOLVANE.DAT"));
+        }
+        ExpectNoBackupsShown();
+    }
+}
+
+void Backups::ExpectNoBackupsShown() {
     std::string caption;
     Lines rows{"?"};
     InBackups([&] {
@@ -272,27 +313,97 @@ TEST_F(Backups, withoutBackupsTheDialogSaysSoAndTakesNothing) {
     EXPECT_FALSE(form->History().CanUndo());
 }
 
-// Closed while the counts are still being read from a slow disk: the reader stops after the
-// file it is reading and is waited for, and the book stays as it was.
-TEST_F(Backups, closedWhileTheCountsAreReadStopsTheReader) {
+// A read the kernel holds, as on a failing disk, on the reader's thread only: it returns once
+// let go, or by itself after 4 s, as a disk that answers at last. The reads made on that
+// thread are counted as they begin and as they return.
+class HeldRead {
+public:
+    HeldRead() {
+        SetReadFunction([state = state_, window = std::this_thread::get_id()](
+                            int fd, void* data, std::size_t size) -> ssize_t {
+            if (std::this_thread::get_id() == window) {
+                return ::read(fd, data, size);
+            }
+            std::unique_lock lock(state->mutex);
+            ++state->begun;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::seconds(4), [&] { return state->letGo; });
+            ++state->returned;
+            return ::read(fd, data, size);
+        });
+    }
+    ~HeldRead() {
+        LetGo();
+        SetReadFunction(::read);
+    }
+    HeldRead(const HeldRead&) = delete;
+    HeldRead& operator=(const HeldRead&) = delete;
+
+    // Whether a read has begun, waiting for one a while, and is held still.
+    bool Held() const {
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait_for(lock, std::chrono::seconds(2), [&] { return state_->begun > 0; });
+        return state_->begun > state_->returned;
+    }
+    void LetGo() {
+        const std::lock_guard lock(state_->mutex);
+        state_->letGo = true;
+        state_->changed.notify_all();
+    }
+    int Reads() const {
+        const std::lock_guard lock(state_->mutex);
+        return state_->begun;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int begun = 0;
+        int returned = 0;
+        bool letGo = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Closed while its reader waits on a disk that does not answer: the dialog closes at once,
+// without waiting for the read, the window saves as usual meanwhile, and once the read comes
+// back the reader reads nothing more, neither that backup's difference nor another backup.
+TEST_F(Backups, closedWhileAReadIsHeldClosesAtOnceAndTheWindowStillSaves) {
     const std::string folder = BackupFolderOf("TOLVANE.DAT");
     std::filesystem::create_directory(folder);
     const std::string book = ReadBytes("TOLVANE.DAT");
     for (int i = 0; i < 30; ++i) {
         WriteBytes(folder + "/" + BackupName("TOLVANE.DAT", {kFirstSave + 60 * i, 0}), book);
     }
-    SetReadFunction([](int fd, void* data, std::size_t size) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return ::read(fd, data, size);
-    });
+    auto held = std::make_unique<HeldRead>();
     bool allCounted = true;
+    bool heldWhenClosed = false;
+    const auto opened = std::chrono::steady_clock::now();
     InBackups([&] {
+        EXPECT_TRUE(held->Held()) << "the reader never read";
         allCounted = BackupsForm->AllCounted();
         DialogKey(Qt::Key_Escape);
     });
-    SetReadFunction(::read);
+    const auto closed = std::chrono::steady_clock::now();
+    heldWhenClosed = held->Held();
+    EXPECT_TRUE(heldWhenClosed) << "the read was let go before the dialog had closed";
+    EXPECT_LT(closed - opened, std::chrono::seconds(3)) << "closing waited for the read";
     EXPECT_FALSE(allCounted);
     EXPECT_FALSE(form->History().CanUndo());
+
+    Press(Qt::Key_3, Qt::ControlModifier);
+    Toggle("Поиск");
+    EXPECT_TRUE(form->BookChanged());
+    EXPECT_NE(Save(), book) << "the window did not save while the reader was held";
+    EXPECT_FALSE(form->BookChanged());
+
+    const int readsWhenLetGo = held->Reads();
+    held->LetGo();
+    // The backup read when it was held is finished, and no other read is begun.
+    QTest::qWait(300);
+    EXPECT_EQ(held->Reads(), readsWhenLetGo) << "the reader went on after the dialog closed";
+    held.reset();
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_P(BackupFiles, countedAsTheirLoadCountsThem) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BackupFiles,
     testing::Values(
-        FileCase{"aSavedBook", kBook, true, 1, 1, 6}, FileCase{"emptyFile", "", true, 0, 0, 0},
+        FileCase{"aSavedBook", kBook, true, 1, 1, 6}, FileCase{"emptyFile", "", false, 0, 0, 0},
         FileCase{"headAndUnknownKindsNotCounted",
                  Record(qkHead, 0) + Record(7, 9) + Record(qkGroup, 5) + Record(-3, 6) +
                      Record(0x104, 8), // the low byte counts: a filed entry
@@ -162,14 +162,19 @@ TEST(BackupSummary, notARegularFileOrGoneIsUnreadable) {
     EXPECT_FALSE(fifo.TimedOut()) << "the FIFO was opened as a file that blocks";
 }
 
+// Wherever the disk fails, even where a record ends, the copy is no book to go back to.
 TEST(BackupSummary, aReadErrorPartWayMakesItUnreadable) {
     TempDir dir;
     const std::string path = dir.File("book.dat");
     WriteBytes(path, kBook);
-    SetReadFunction(ReadFailingAfter(kBook.size() / 2));
-    const BackupCounts counts = CountBackup(path);
-    SetReadFunction(::read);
-    ExpectCounts(counts, false, 0, 0, 0);
+    constexpr std::size_t kHeadEnds = 39;
+    for (const std::size_t failAt : {std::size_t{0}, kHeadEnds, kBook.size() / 2}) {
+        SetReadFunction(ReadFailingAfter(failAt));
+        const BackupCounts counts = CountBackup(path);
+        SetReadFunction(::read);
+        SCOPED_TRACE(failAt);
+        ExpectCounts(counts, false, 0, 0, 0);
+    }
 }
 
 // Another user (the program as someone else) who may not read the file.

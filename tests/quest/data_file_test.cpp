@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -220,10 +222,8 @@ TEST_F(DataFile, truncatedAtEveryOffsetKeepsTheWholeRecordsBeforeIt) {
     }
 }
 
-// A file of some megabytes, with one text larger than any piece a reader would map or read of
-// it at first, cut wherever a piece's end may fall: at and around every 64 KiB, and anywhere.
-// Each cut is loaded twice: mapped, and read, as it is while another program holds the file
-// open for writing.
+// A file of some megabytes, with one text larger than any piece a reader would read of it at
+// first, cut wherever a piece's end may fall: at and around every 64 KiB, and anywhere.
 TEST_F(DataFile, largeFileCutAnywhereKeepsTheWholeRecordsBeforeTheCut) {
     std::minstd_rand random(1251);
     const auto text = [&random](std::size_t size) {
@@ -260,23 +260,16 @@ TEST_F(DataFile, largeFileCutAnywhereKeepsTheWholeRecordsBeforeTheCut) {
     }
     for (const std::size_t cut : cuts) {
         WriteBytes(dat, full.substr(0, cut));
-        for (const bool heldForWriting : {false, true}) {
-            const int writer = heldForWriting ? ::open(dat.c_str(), O_WRONLY | O_CLOEXEC) : -1;
-            GQuestLst loaded;
-            ASSERT_TRUE(loaded.LoadData(dat));
-            if (writer >= 0) {
-                ::close(writer);
-            }
-            const auto whole = static_cast<std::size_t>(
-                std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin());
-            EXPECT_EQ(loaded.LoadDamaged(), whole == 0 ? cut != 0 : ends[whole - 1] != cut)
-                << cut << " " << heldForWriting;
-            EXPECT_EQ(loaded.RecordsLoaded(), whole) << cut << " " << heldForWriting;
-            const std::vector<Stored> kept(
-                records.begin(),
-                records.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(whole, 1)));
-            EXPECT_EQ(Records(loaded), kept) << cut << " " << heldForWriting;
-        }
+        GQuestLst loaded;
+        ASSERT_TRUE(loaded.LoadData(dat));
+        const auto whole = static_cast<std::size_t>(
+            std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin());
+        EXPECT_EQ(loaded.LoadDamaged(), whole == 0 ? cut != 0 : ends[whole - 1] != cut) << cut;
+        EXPECT_EQ(loaded.RecordsLoaded(), whole) << cut;
+        const std::vector<Stored> kept(
+            records.begin(),
+            records.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(whole, 1)));
+        EXPECT_EQ(Records(loaded), kept) << cut;
     }
 }
 
@@ -446,7 +439,7 @@ TEST_F(DataFile, unreadableFileIsKeptAsBadByTheFirstSave) {
         WriteBytes(dat, Fixture("group-and-quest.dat"));
         ::chmod(dat.c_str(), 0200);
         if (!links) {
-            SetLinkFunction([](const char*, const char*) {
+            SetLinkFunction([](int, const char*, int, const char*) {
                 errno = EXDEV;
                 return -1;
             });
@@ -459,7 +452,7 @@ TEST_F(DataFile, unreadableFileIsKeptAsBadByTheFirstSave) {
             EXPECT_TRUE(book.KeepsOldFileAsBad());
             EXPECT_TRUE(book.SaveData(dat));
         }
-        SetLinkFunction(::link);
+        SetLinkFunction(nullptr);
         EXPECT_EQ(ReadBytes(dat + ".bad"), Fixture("group-and-quest.dat"));
         EXPECT_EQ(ReadBytes(dat), Fixture("empty-book.dat"));
         EXPECT_TRUE(shown.empty());
@@ -538,9 +531,9 @@ protected:
     }
 };
 
-TEST_P(ReadErrorInTheDataFile, keepsWhatWasReadWholeAsADamagedFile) {
-    // Records of a fixed size, larger in all than the pieces the reader reads at a time.
-    GQuestLst book;
+// A book of a group and 400 entries of a fixed size, larger in all than the pieces the
+// reader reads at a time, saved to dat; where each record ends in the file, the head's first.
+std::vector<std::size_t> SaveFixedSizeBook(GQuestLst& book, const std::string& dat) {
     auto* group = new GQuestRec("", "G", qkGroup);
     group->InsertNew(book.First, ++book.LastId);
     std::vector<std::size_t> ends = {39, 39 + 39 + 1};
@@ -550,7 +543,13 @@ TEST_P(ReadErrorInTheDataFile, keepsWhatWasReadWholeAsADamagedFile) {
         entry->InsertNew(book.First, ++book.LastId);
         ends.push_back(ends.back() + 39 + 1000 + 6);
     }
-    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_TRUE(book.SaveData(dat));
+    return ends;
+}
+
+TEST_P(ReadErrorInTheDataFile, keepsWhatWasReadWholeAsADamagedFile) {
+    GQuestLst book;
+    const std::vector<std::size_t> ends = SaveFixedSizeBook(book, dat);
     const std::string full = ReadBytes(dat);
     ASSERT_EQ(full.size(), ends.back());
     const std::vector<Stored> records = Records(book);
@@ -773,6 +772,121 @@ std::string ChangeName(const testing::TestParamInfo<std::tuple<ChangeCase, bool>
 INSTANTIATE_TEST_SUITE_P(Table, ChangedDataFile,
                          testing::Combine(testing::ValuesIn(kChanges), testing::Bool()),
                          ChangeName);
+
+// Another program cuts the data file, or writes it anew, while it is loaded: after the first
+// piece is read and before the next. The book holds what was read, damaged where a record was
+// cut, and the first save asks before it replaces a file this book never saw whole; No leaves
+// the other program's file as it is.
+struct ChangeWhileReadCase {
+    const char* name;
+    // Done to the file between the load's first read and its second, given the records' ends.
+    std::function<void(const std::string& dat, const std::vector<std::size_t>& ends)> change;
+    // The records read whole, and whether the load was a damaged one.
+    std::function<std::size_t(const std::vector<std::size_t>& ends)> readWhole;
+    bool damaged;
+};
+
+void PrintTo(const ChangeWhileReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The first record end past the load's first piece.
+std::size_t EndAfterFirstPiece(const std::vector<std::size_t>& ends) {
+    return *std::upper_bound(ends.begin(), ends.end(), std::size_t{300} << 10);
+}
+
+std::size_t WholeBefore(const std::vector<std::size_t>& ends, std::size_t size) {
+    return static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), size) -
+                                    ends.begin());
+}
+
+class DataFileChangedWhileRead : public DataFile,
+                                 public testing::WithParamInterface<ChangeWhileReadCase> {
+protected:
+    std::vector<std::pair<std::string, TMsgDlgType>> boxes;
+    void SetUp() override {
+        SetMessageDlgHandler([this](const std::string& text, TMsgDlgType type, TMsgDlgBtn) {
+            boxes.emplace_back(text, type);
+            return type == mtConfirmation ? mrNo : mrOk;
+        });
+    }
+    void TearDown() override {
+        SetReadFunction(::read);
+        DataFile::TearDown();
+    }
+};
+
+TEST_P(DataFileChangedWhileRead, theFirstSaveAsksBeforeReplacingIt) {
+    const ChangeWhileReadCase& c = GetParam();
+    GQuestLst book;
+    const std::vector<std::size_t> ends = SaveFixedSizeBook(book, dat);
+    // A change in the same tick of the file system's clock would leave its times as they were.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto calls = std::make_shared<int>(0);
+    SetReadFunction([&, calls](int fd, void* data, std::size_t size) {
+        if ((*calls)++ == 1) {
+            c.change(dat, ends);
+        }
+        return ::read(fd, data, size);
+    });
+    GQuestLst loaded;
+    ASSERT_TRUE(loaded.LoadData(dat));
+    SetReadFunction(::read);
+    ASSERT_GT(*calls, 1) << "the file was read in one piece: nothing changed while it was read";
+    EXPECT_EQ(loaded.RecordsLoaded(), c.readWhole(ends));
+    EXPECT_EQ(loaded.LoadDamaged(), c.damaged);
+    const std::string other = ReadBytes(dat);
+
+    EXPECT_FALSE(loaded.SaveData(dat));
+    EXPECT_EQ(boxes, (std::vector<std::pair<std::string, TMsgDlgType>>{
+                         {kChangedQuestion, mtConfirmation}}));
+    EXPECT_EQ(ReadBytes(dat), other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DataFileChangedWhileRead,
+    testing::Values(
+        ChangeWhileReadCase{
+            "cutAtARecordsEnd",
+            [](const std::string& dat, const std::vector<std::size_t>& ends) {
+                ASSERT_EQ(::truncate(dat.c_str(), static_cast<off_t>(EndAfterFirstPiece(ends))), 0);
+            },
+            [](const std::vector<std::size_t>& ends) {
+                return WholeBefore(ends, EndAfterFirstPiece(ends));
+            },
+            false},
+        ChangeWhileReadCase{
+            "cutInsideARecord",
+            [](const std::string& dat, const std::vector<std::size_t>& ends) {
+                ASSERT_EQ(::truncate(dat.c_str(), static_cast<off_t>(EndAfterFirstPiece(ends) + 7)),
+                          0);
+            },
+            [](const std::vector<std::size_t>& ends) {
+                return WholeBefore(ends, EndAfterFirstPiece(ends));
+            },
+            true},
+        ChangeWhileReadCase{"writtenAnewInPlace",
+                            [](const std::string& dat, const std::vector<std::size_t>&) {
+                                // The same bytes: only the file's times tell that it was written.
+                                const std::string same = ReadBytes(dat);
+                                const int fd = ::open(dat.c_str(), O_WRONLY | O_CLOEXEC);
+                                ASSERT_GE(fd, 0);
+                                ASSERT_EQ(::pwrite(fd, same.data(), same.size(), 0),
+                                          static_cast<ssize_t>(same.size()));
+                                ::close(fd);
+                            },
+                            [](const std::vector<std::size_t>& ends) { return ends.size(); },
+                            false},
+        ChangeWhileReadCase{"replacedByRename",
+                            [](const std::string& dat, const std::vector<std::size_t>&) {
+                                WriteBytes(dat + ".new", RecordBytes("", 0, 0));
+                                ASSERT_EQ(::rename((dat + ".new").c_str(), dat.c_str()), 0);
+                            },
+                            [](const std::vector<std::size_t>& ends) { return ends.size(); },
+                            false}),
+    [](const testing::TestParamInfo<ChangeWhileReadCase>& row) {
+        return std::string(row.param.name);
+    });
 
 TEST_F(DataFile, saveOverItsOwnFileAsksNothing) {
     GQuestLst book;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,8 +103,15 @@ TEST_F(RestoreBookTest, aBackupThatDoesNotLoadWholeIsNotTaken) {
     EXPECT_EQ(LoadBackup(path), nullptr) << "cut short";
     EXPECT_EQ(LoadBackup(dir.File("missing.dat")), nullptr) << "missing";
     EXPECT_EQ(LoadBackup(dir.Path().string()), nullptr) << "a folder";
+    WriteBytes(path, "");
+    EXPECT_EQ(LoadBackup(path), nullptr) << "empty: no save writes a file without its head";
     WriteBytes(path, whole);
     EXPECT_NE(LoadBackup(path), nullptr);
+    // Only a backup in a real folder, as the backups are listed.
+    std::filesystem::create_directory_symlink(dir.Path(), dir.File("linked"));
+    EXPECT_EQ(LoadBackup(dir.File("linked") + "/backup.dat"), nullptr) << "behind a link";
+    std::filesystem::create_symlink(path, dir.File("link.dat"));
+    EXPECT_EQ(LoadBackup(dir.File("link.dat")), nullptr) << "a link";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -154,6 +155,44 @@ TEST(BackupRotation, aSizeBudgetOfTwentyTimesTheLargestDropsTheOldestFirst) {
     EXPECT_EQ(KeptNames(backups, BackupsKept(backups, 100, kChristmas)), withTheDay);
 }
 
+// A week of three saves a day with the clock a year ahead, then the clock set right and 25
+// saves, each named a second after the newest: the days of that week count as days of play
+// (up to the newest name), and so do the ten real days before it (up to now). A day between
+// the two, no day of either, counts for neither.
+TEST(BackupRotation, countsTheDaysUpToNowAndUpToTheNewestName) {
+    const std::time_t aheadBy = 365 * kDay;
+    std::vector<std::time_t> saves;
+    const std::time_t lastAhead = kChristmas + aheadBy + 6 * kDay + 20 * kHour;
+    for (int i = 25; i >= 1; --i) {
+        saves.push_back(lastAhead + i);
+    }
+    for (int day = 6; day >= 0; --day) {
+        for (const int hour : {20, 12, 8}) {
+            saves.push_back(kChristmas + aheadBy + day * kDay + hour * kHour);
+        }
+    }
+    saves.push_back(kChristmas + 100 * kDay);
+    for (int day = -1; day >= -10; --day) {
+        for (const int hour : {20, 12, 8}) {
+            saves.push_back(kChristmas + day * kDay + hour * kHour);
+        }
+    }
+    const std::vector<BackupFile> backups = Backups(saves, 100);
+    const std::vector<std::string> kept =
+        KeptNames(backups, BackupsKept(backups, 100000, kChristmas + 9 * kHour));
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < 20; ++i) {
+        expected.push_back(backups[i].path); // 20 of the 25 after the week
+    }
+    for (int day = 5; day >= 0; --day) { // the 6th is the newest's own day
+        expected.push_back(NameAt(kChristmas + aheadBy + day * kDay + 20 * kHour));
+    }
+    for (int day = -1; day >= -10; --day) {
+        expected.push_back(NameAt(kChristmas + day * kDay + 20 * kHour));
+    }
+    EXPECT_EQ(kept, expected);
+}
+
 class SavedBackups : public testing::Test {
 protected:
     TempDir dir;
@@ -170,7 +209,8 @@ protected:
         SetBackupClock([this] { return now; });
     }
     void TearDown() override {
-        SetLinkFunction(::link);
+        SetLinkFunction(nullptr);
+        SetWriteFunction(::write);
         SetBackupClock(nullptr);
         SetMessageDlgHandler(nullptr);
     }
@@ -217,7 +257,7 @@ TEST_F(SavedBackups, eachSaveKeepsTheFileItReplacesUnderItsTimeAndOnlyAChangeCou
 TEST_F(SavedBackups, withoutHardLinksTheOldFileIsCopiedWhole) {
     ASSERT_TRUE(MakeBook(300, 200, 'a')->SaveData(dat));
     const std::string old = ReadBytes(dat);
-    SetLinkFunction([](const char*, const char*) {
+    SetLinkFunction([](int, const char*, int, const char*) {
         errno = EPERM; // as vfat answers
         return -1;
     });
@@ -307,6 +347,180 @@ TEST_F(SavedBackups, daysOfSavesKeepTheRightBooksAndTouchNothingElse) {
     }
     EXPECT_TRUE(fs::is_directory(folder + "/" + NameAt(kChristmas - 400 * kDay)));
     EXPECT_TRUE(fs::is_symlink(folder + "/" + NameAt(kChristmas - 300 * kDay)));
+    EXPECT_TRUE(shown.empty());
+}
+
+// The clock of each save, as a machine that keeps local time in its hardware clock, or a
+// player's hand, moves it.
+struct ClockCase {
+    const char* name;
+    std::vector<std::time_t> clocks;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClockedSaves : public SavedBackups, public testing::WithParamInterface<ClockCase> {};
+
+// After every save, whatever the clock did: the backup it made is there, and the twenty newest
+// names hold, newest first, the books the last twenty saves replaced.
+TEST_P(ClockedSaves, keepTheBooksOfTheLastTwentySavesInTheOrderMade) {
+    std::vector<std::string> replaced; // by each save, in the order made
+    const std::vector<std::time_t>& clocks = GetParam().clocks;
+    for (std::size_t save = 0; save < clocks.size(); ++save) {
+        now = clocks[save];
+        const std::string before = fs::exists(dat) ? ReadBytes(dat) : std::string();
+        auto book =
+            MakeBook(3 + static_cast<int>(save % 7), 20, static_cast<char>('a' + save % 26));
+        ASSERT_TRUE(book->SaveData(dat));
+        if (!before.empty()) {
+            replaced.push_back(before);
+        }
+        const std::vector<BackupFile> listed = ListBackups(dat);
+        const std::size_t kept = std::min<std::size_t>(replaced.size(), kKeptNewest);
+        ASSERT_GE(listed.size(), kept) << "save " << save;
+        for (std::size_t k = 0; k < kept; ++k) {
+            EXPECT_EQ(ReadBytes(listed[k].path), replaced[replaced.size() - 1 - k])
+                << "save " << save << ", backup " << k << " " << listed[k].path;
+        }
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+std::vector<std::time_t> Minutes(std::time_t from, int count, std::time_t step = 60) {
+    std::vector<std::time_t> clocks;
+    for (int i = 0; i < count; ++i) {
+        clocks.push_back(from + i * step);
+    }
+    return clocks;
+}
+
+std::vector<std::time_t> Joined(std::vector<std::time_t> first,
+                                const std::vector<std::time_t>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClockedSaves,
+    testing::Values(ClockCase{"aDayAheadThenSetRight", Joined(Minutes(kChristmas + kDay, 21),
+                                                              Minutes(kChristmas + 30 * 60, 3))},
+                    ClockCase{"aYearAheadThenSetRight", Joined(Minutes(kChristmas + 365 * kDay, 25),
+                                                               Minutes(kChristmas, 25))},
+                    ClockCase{"setBackAnHourBeforeEverySave", Minutes(kChristmas, 30, -kHour)},
+                    ClockCase{"standingStill", Minutes(kChristmas, 30, 0)},
+                    ClockCase{"jumpingAbout",
+                              Joined(Minutes(kChristmas, 5),
+                                     Joined({kChristmas + 400 * kDay, kChristmas - 400 * kDay, 0,
+                                             kChristmas, kChristmas + 400 * kDay,
+                                             kChristmas + 400 * kDay + 1, kChristmas + 2 * kDay},
+                                            Minutes(kChristmas + kHour, 15)))}),
+    [](const testing::TestParamInfo<ClockCase>& row) { return std::string(row.param.name); });
+
+// A clock behind the newest name names the backup a second after it, the next number where it
+// stands in that second; a name is never taken from a file that has it.
+TEST_F(SavedBackups, aClockBehindTheNewestNameNamesTheBackupASecondAfterIt) {
+    const std::time_t newest = kChristmas + kDay;
+    const std::vector<std::pair<std::time_t, std::string>> saves = {
+        {newest, ""},
+        {newest, NameAt(newest)},
+        {kChristmas, NameAt(newest + 1)},
+        {kChristmas - 365 * kDay, NameAt(newest + 2)},
+        {newest + 2, NameAt(newest + 2, 1)},
+        {newest + kHour, NameAt(newest + kHour, 1)}, // a folder has the first name
+    };
+    fs::create_directories(folder + "/" + NameAt(newest + kHour));
+    std::vector<std::string> made;
+    int tag = 0;
+    for (const auto& [clock, name] : saves) {
+        now = clock;
+        ASSERT_TRUE(MakeBook(3, 20, static_cast<char>('a' + tag++))->SaveData(dat));
+        if (!name.empty()) {
+            made.push_back(name);
+        }
+        std::vector<std::string> listed;
+        for (const BackupFile& backup : ListBackups(dat)) {
+            listed.insert(listed.begin(), fs::path(backup.path).filename().string());
+        }
+        EXPECT_EQ(listed, made) << "at the save of " << name;
+    }
+    EXPECT_TRUE(fs::is_directory(folder + "/" + NameAt(newest + kHour)));
+}
+
+// Another game's backups, say, that the backup folder's name leads to: no save adds to them or
+// removes one, the dialog lists none of them, and the save says once that it kept no backup.
+TEST_F(SavedBackups, aBackupFolderThatIsALinkIsNeverRotatedThrough) {
+    const std::string other = dir.File("OTHER-GAME");
+    fs::create_directory(other);
+    std::map<std::string, std::string> others;
+    for (int i = 0; i < 25; ++i) {
+        const std::string name = NameAt(kChristmas - i * 60);
+        others[name] = "the other game's book " + std::to_string(i);
+        WriteBytes(other + "/" + name, others[name]);
+    }
+    fs::create_directory_symlink(other, folder);
+    ASSERT_TRUE(MakeBook(3, 20, 'a')->SaveData(dat));
+    GQuestLst book;
+    book.LoadData(dat);
+    for (char tag : {'b', 'c', 'd'}) {
+        auto* entry = new GQuestRec("day", std::string(20, tag), qkFreeEntry);
+        entry->InsertNew(book.First, book.TakeId());
+        ASSERT_TRUE(book.SaveData(dat));
+        EXPECT_EQ(ReadBytes(dat), BytesOf(book));
+    }
+    std::map<std::string, std::string> there;
+    for (const std::string& name : FilesIn(other)) {
+        there[name] = ReadBytes(other + "/" + name);
+    }
+    EXPECT_EQ(there, others);
+    EXPECT_TRUE(fs::is_symlink(folder));
+    EXPECT_TRUE(ListBackups(dat).empty());
+    EXPECT_EQ(shown, std::vector<std::string>{Cp1251("Не могу сохранить резервную копию: ") +
+                                              std::strerror(ENOTDIR)});
+}
+
+// A link put in the folder's place while the save runs, once the backup is linked in: the
+// rotation does not follow it, and the backup is in the folder the save had opened.
+TEST_F(SavedBackups, aLinkSwappedInDuringTheSaveIsNotFollowed) {
+    const std::string other = dir.File("OTHER-GAME");
+    fs::create_directory(other);
+    fs::create_directory(folder);
+    for (int i = 0; i < 25; ++i) {
+        WriteBytes(other + "/" + NameAt(kChristmas - i * 60), "other");
+        WriteBytes(folder + "/" + NameAt(kChristmas - i * 60), "ours");
+    }
+    ASSERT_TRUE(MakeBook(3, 20, 'a')->SaveData(dat));
+    const std::string old = ReadBytes(dat);
+    const std::size_t ours = FilesIn(folder).size();
+    const std::string moved = dir.File("moved.backups");
+    SetLinkFunction([&](int fromDir, const char* from, int toDir, const char* to) {
+        const int result = ::linkat(fromDir, from, toDir, to, 0);
+        fs::rename(folder, moved);
+        fs::create_directory_symlink(other, folder);
+        return result;
+    });
+    ASSERT_TRUE(MakeBook(4, 20, 'b')->SaveData(dat));
+    EXPECT_EQ(FilesIn(other).size(), 25u);
+    EXPECT_EQ(ReadBytes(moved + "/" + NameAt(now)), old);
+    EXPECT_EQ(FilesIn(moved).size(), ours + 1) << "the rotation, finding a link, removed nothing";
+}
+
+// An empty data file is an empty book, as documented; it holds no book to go back to, so the
+// save over it keeps none, and a save after it keeps the book it replaces as usual.
+TEST_F(SavedBackups, anEmptyDataFileIsAnEmptyBookAndKeptAsNoBackup) {
+    WriteBytes(dat, "");
+    GQuestLst book;
+    book.LoadData(dat);
+    EXPECT_FALSE(book.LoadDamaged());
+    EXPECT_FALSE(book.LoadUnreadable());
+    EXPECT_EQ(book.First->Next, nullptr);
+    ASSERT_TRUE(book.SaveData(dat));
+    EXPECT_FALSE(fs::exists(folder));
+    const std::string first = ReadBytes(dat);
+    now += 60;
+    ASSERT_TRUE(MakeBook(3, 20, 'a')->SaveData(dat));
+    EXPECT_EQ(Kept(), (std::map<std::string, std::string>{{NameAt(now), first}}));
     EXPECT_TRUE(shown.empty());
 }
 

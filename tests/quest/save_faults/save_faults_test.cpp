@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override {
         SetWriteFunction(::write);
-        SetLinkFunction(::link);
+        SetLinkFunction(nullptr);
         SetReadFunction(::read);
         SetMessageDlgHandler(nullptr);
     }
@@ -357,7 +357,7 @@ TEST_F(DamagedFile, readErrorWhileCopyingItWithoutHardLinksFailsTheSave) {
     GQuestLst book;
     book.LoadData(dat);
     ASSERT_TRUE(book.LoadDamaged());
-    SetLinkFunction([](const char*, const char*) {
+    SetLinkFunction([](int, const char*, int, const char*) {
         errno = EXDEV;
         return -1;
     });
@@ -641,18 +641,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OwnershipCase>& row) { return std::string(row.param.name); });
 
 // Backdates a file by an hour, past any age a leftover must reach.
-void MakeOld(const std::string& path) {
+// Moves the file's modification time by seconds: an hour back by default.
+void MakeOld(const std::string& path, time_t seconds = -3600) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 3600, st.st_mtim.tv_nsec}};
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + seconds, st.st_mtim.tv_nsec}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-// The hidden temporary files of saves in dir.
+// The hidden temporary files of writes in dir.
 std::vector<std::string> TempFilesIn(const fs::path& dir) {
     std::vector<std::string> temps;
     for (const std::string& name : FilesIn(dir)) {
-        if (name.rfind(".TOLVANE.DAT.", 0) == 0) {
+        if (name.starts_with('.') && name.find(".tolvane-tmp-") != std::string::npos) {
             temps.push_back(name);
         }
     }
@@ -670,19 +671,29 @@ TEST_F(SaveFaults, leftoverOfAKilledSaveIsRemovedByTheNextSave) {
     ASSERT_TRUE(oldBook->SaveData(dat));
     EXPECT_EQ(TempFilesIn(dir.Path()), left);
 
-    MakeOld(dir.File(left[0]));
+    // Dated an hour ahead of the clock, it was written before the clock was set back.
+    MakeOld(dir.File(left[0]), 3600);
     ASSERT_TRUE(oldBook->SaveData(dat));
     EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
     EXPECT_EQ(ReadBytes(dat), BytesOf(*oldBook));
+
+    ASSERT_EQ(SaveInChild(dat, *newBook, 3, [](pid_t) {}), status);
+    ASSERT_EQ(TempFilesIn(dir.Path()).size(), 1u);
+    MakeOld(dir.File(TempFilesIn(dir.Path())[0]));
+    ASSERT_TRUE(oldBook->SaveData(dat));
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
 }
 
-// Only the exact names of the temporary files of the data file, its .bad and its rescue copy,
-// and only old regular files, are a save's leftovers. The names a player may give copies of
-// their own, which the temporary files took before they carried a marker, stay.
+// Only the exact names of the temporary files (of the data file, its .bad, its rescue copy, or
+// a page exported to the game's folder), and only old regular files, are a save's leftovers. The
+// names a player may give copies of their own, which the temporary files took before they carried a
+// marker, stay.
 TEST_F(SaveFaults, leftoverSweepTakesOnlyItsOwnPattern) {
-    const std::vector<std::string> leftovers = {".TOLVANE.DAT.tolvane-tmp-AbCdEf",
-                                                ".TOLVANE.DAT.bad.tolvane-tmp-a1B2c3",
-                                                ".TOLVANE.DAT.unsaved.tolvane-tmp-ZZZ999"};
+    // An export's, for a page of any name, goes with the save's own.
+    const std::vector<std::string> leftovers = {
+        ".TOLVANE.DAT.tolvane-tmp-AbCdEf",         ".TOLVANE.DAT.bad.tolvane-tmp-a1B2c3",
+        ".TOLVANE.DAT.unsaved.tolvane-tmp-ZZZ999", ".OTHER.DAT.tolvane-tmp-AbCdEf",
+        ".TOLVANE.DAT.html.tolvane-tmp-AbCdEf",    ".my journal.html.tolvane-tmp-Q1w2E3"};
     const std::vector<std::string> others = {
         ".TOLVANE.DAT.backup",
         ".TOLVANE.DAT.abcdef",
@@ -694,8 +705,8 @@ TEST_F(SaveFaults, leftoverSweepTakesOnlyItsOwnPattern) {
         ".TOLVANE.DAT.tolvane-tmp-Ab-dEf",
         ".TOLVANE.DAT.tolvane-tmp.AbCdEf",
         "TOLVANE.DAT.tolvane-tmp-AbCdEf",
-        ".OTHER.DAT.tolvane-tmp-AbCdEf",
-        ".TOLVANE.DAT.html.tolvane-tmp-AbCdEf", // an export's, which its own export removes
+        "..tolvane-tmp-AbCdEf", // no name before the marker
+        ".page.html.tolvane-tmp-AbCdEf~",
         ".TOLVANE.DAT.unsaved",
         ".TOLVANE.DAT.bad",
     };
@@ -737,6 +748,13 @@ bool WriteExport(GQuestLst& book, const std::string& dat) {
     bool noBackup = false;
     return ReplaceFile(dat + ".html", BytesOf(book), std::string(), noBackup) ==
            ReplaceResult::Replaced;
+}
+
+// As the export writes a page of another name in the game's folder.
+bool WriteExportPage(GQuestLst& book, const std::string& dat) {
+    bool noBackup = false;
+    return ReplaceFile(fs::path(dat).parent_path() / "Журнал, неделя 3.htm", BytesOf(book),
+                       std::string(), noBackup) == ReplaceResult::Replaced;
 }
 
 // A write killed at its first write(2), and a later write in the same folder.
@@ -790,12 +808,27 @@ INSTANTIATE_TEST_SUITE_P(
         KilledWriteCase{"rescueCopy_byTheDataFilesSave", WriteRescueCopy, SaveDataFile, true},
         KilledWriteCase{"rescueCopy_byTheNextRescueCopy", WriteRescueCopy, WriteRescueCopy, true},
         KilledWriteCase{"export_byTheNextExport", WriteExport, WriteExport, true},
-        KilledWriteCase{"export_notByTheDataFilesSave", WriteExport, SaveDataFile, false}),
+        KilledWriteCase{"export_byTheDataFilesSave", WriteExport, SaveDataFile, true},
+        KilledWriteCase{"exportOfAnyName_byTheDataFilesSave", WriteExportPage, SaveDataFile, true},
+        KilledWriteCase{"dataFile_notByAnExport", SaveDataFile, WriteExport, false}),
     [](const testing::TestParamInfo<KilledWriteCase>& row) { return std::string(row.param.name); });
 
-// Another copy of the program saving at the same time: its temporary file, however old it
-// looks, is locked by it and stays, and its save then ends as usual.
-TEST_F(SaveFaults, saveInProgressInAnotherProcessIsLeftAlone) {
+// Another copy of the program saving, or exporting, at the same time: its temporary file,
+// however old it looks, is locked by it and stays, and its write then ends as usual.
+struct RunningWriteCase {
+    const char* name;
+    WriteTo write;
+    const char* written; // the file it writes, in the game's folder
+};
+
+void PrintTo(const RunningWriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunningWrite : public SaveFaults, public testing::WithParamInterface<RunningWriteCase> {};
+
+TEST_P(RunningWrite, inAnotherProcessIsLeftAloneBySave) {
+    const RunningWriteCase& c = GetParam();
     ASSERT_TRUE(oldBook->SaveData(dat));
     int ready[2];
     int go[2];
@@ -807,16 +840,16 @@ TEST_F(SaveFaults, saveInProgressInAnotherProcessIsLeftAlone) {
         SetWriteFunction([&](int fd, const void* data, std::size_t size) {
             if (!waited) {
                 waited = true;
-                char c = 'r';
-                (void)!::write(ready[1], &c, 1);
-                (void)!::read(go[0], &c, 1);
+                char signal = 'r';
+                (void)!::write(ready[1], &signal, 1);
+                (void)!::read(go[0], &signal, 1);
             }
             return ::write(fd, data, size);
         });
-        ::_exit(newBook->SaveData(dat) ? 0 : 1);
+        ::_exit(c.write(*newBook, dat) ? 0 : 1);
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    char ch = 0;
+    ASSERT_EQ(::read(ready[0], &ch, 1), 1);
     const std::vector<std::string> writing = TempFilesIn(dir.Path());
     ASSERT_EQ(writing.size(), 1u);
     MakeOld(dir.File(writing[0]));
@@ -825,15 +858,23 @@ TEST_F(SaveFaults, saveInProgressInAnotherProcessIsLeftAlone) {
     EXPECT_TRUE(third->SaveData(dat));
     EXPECT_EQ(TempFilesIn(dir.Path()), writing);
 
-    ASSERT_EQ(::write(go[1], &c, 1), 1);
+    ASSERT_EQ(::write(go[1], &ch, 1), 1);
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ReadBytes(dat), BytesOf(*newBook));
+    EXPECT_EQ(ReadBytes(dir.File(c.written)), BytesOf(*newBook));
     EXPECT_TRUE(TempFilesIn(dir.Path()).empty());
     for (const int fd : {ready[0], ready[1], go[0], go[1]}) {
         ::close(fd);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, RunningWrite,
+                         testing::Values(RunningWriteCase{"save", SaveDataFile, "TOLVANE.DAT"},
+                                         RunningWriteCase{"export", WriteExportPage,
+                                                          "Журнал, неделя 3.htm"}),
+                         [](const testing::TestParamInfo<RunningWriteCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 } // namespace

@@ -1,6 +1,6 @@
 // The order in which a save makes its changes durable: the new file written and synced before
-// it takes the data file's name, the folder synced after; after a damaged load the old file
-// linked to .bad while it still stands under its own name.
+// it takes the data file's name, the folder synced after; the old file linked as a backup, or
+// after a damaged load to .bad, while it still stands under its own name.
 
 #include "common/temp_dir.h"
 #include "core/backup_files.h"
@@ -76,8 +76,9 @@ protected:
         SetSyncFunction([this](int fd) {
             return Step("fsync " + StepName(dir.Path(), PathOf(fd)), [fd] { return ::fsync(fd); });
         });
-        SetLinkFunction([this](const char* from, const char* to) {
-            return Step("link " + Names(from, to), [=] { return ::link(from, to); });
+        SetLinkFunction([this](int fromDir, const char* from, int toDir, const char* to) {
+            return Step("link " + Names(from, to),
+                        [=] { return ::linkat(fromDir, from, toDir, to, 0); });
         });
         SetRenameFunction([this](const char* from, const char* to) {
             return Step("rename " + Names(from, to), [=] { return ::rename(from, to); });
@@ -87,7 +88,7 @@ protected:
     void TearDown() override {
         SetWriteFunction(::write);
         SetSyncFunction(::fsync);
-        SetLinkFunction(::link);
+        SetLinkFunction(nullptr);
         SetRenameFunction(::rename);
         SetBackupClock(nullptr);
         SetMessageDlgHandler(nullptr);
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Before::GoodFile,
                   "",
                   {"write .TOLVANE.DAT.tolvane-tmp-*", "fsync .TOLVANE.DAT.tolvane-tmp-*",
-                   "link TOLVANE.DAT TOLVANE-2026-12-26-18-05-33.DAT",
+                   "link TOLVANE.DAT TOLVANE-2026-12-26-18-05-33.DAT", "fsync TOLVANE.DAT.backups",
                    "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}},
         OrderCase{"afterADamagedLoad_linksTheOldFileBeforeTheRename",
                   Before::DamagedFile,
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Before::GoodFile,
                   "fsync folder",
                   {"write .TOLVANE.DAT.tolvane-tmp-*", "fsync .TOLVANE.DAT.tolvane-tmp-*",
-                   "link TOLVANE.DAT TOLVANE-2026-12-26-18-05-33.DAT",
+                   "link TOLVANE.DAT TOLVANE-2026-12-26-18-05-33.DAT", "fsync TOLVANE.DAT.backups",
                    "rename .TOLVANE.DAT.tolvane-tmp-* TOLVANE.DAT", "fsync folder"}}),
     [](const testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
 
