@@ -132,8 +132,9 @@ void RescueWriter::Collect(GQuestLst& book, const std::string& dataFile, int mil
     } else if (milliseconds == 0) {
         return; // still at it
     } else {
-        // SIGTERM would stay pending in a stopped child. Once killed, it makes no further
-        // change: the draft's settling below sees where it stands.
+        // SIGTERM would stay pending in a stopped child. Killed, it starts no further step; a
+        // rename the disk still holds either ends before the settling below takes the draft's
+        // temporary name away, and is seen there, or fails for want of that name.
         ::kill(child_, SIGKILL);
     }
     ended_.push_back(child_);
