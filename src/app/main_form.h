@@ -128,6 +128,10 @@ public:
     WorkMark CurrentWork() const { return {history_.Place(), handChanges_}; }
     bool WorkUnkept() const { return BookChanged() && !rescueWriter_.Holds(CurrentWork()); }
 
+    // Has the rescue copy written, in a child, where the book holds work kept nowhere: what the
+    // window does every few seconds, and at once when asked to close.
+    void KeepRescueCopy();
+
     // The book's history of changes, for tools and tests.
     const BookHistory& History() const { return history_; }
 
@@ -191,8 +195,6 @@ private:
     void SetBranchOpen(GQuestRec* rec, bool open);
     // Saves the book as "Записать" does, once a rescue copy still being written has ended.
     bool SaveBook();
-    // Has the rescue copy written, in a child, where the book holds work kept nowhere.
-    void KeepRescueCopy();
     void NameForScreenReaders();
     void CreateShortCuts();
     // The command button that has the focus, or nullptr.

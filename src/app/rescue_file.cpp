@@ -75,6 +75,9 @@ std::unique_ptr<GQuestLst> OfferRescueFile(const std::string& dataFile, const GQ
         case FileLock::Result::HeldByAnother:
             continue; // the work of a copy of the program still running
         case FileLock::Result::Unusable:
+            if (struct stat gone{}; ::lstat(rescueFile.c_str(), &gone) != 0 && errno == ENOENT) {
+                continue; // removed meanwhile by the copy of the program that held it
+            }
             SayUnusable(rescueFile);
             continue;
         }

@@ -613,3 +613,38 @@ ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& conten
     }
     return ReplaceResult::Replaced;
 }
+
+FileLock MakeHeldFile(const std::string& path, std::string& name) {
+    name = DirectoryOf(path) + "/." + BaseNameOf(path) + std::string(kTempMarker) +
+           std::string(kRandomPart, 'X');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return FileLock();
+    }
+    FileLock lock = FileLock::OfLocked(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::unlink(name.c_str());
+        return FileLock();
+    }
+    ::fchmod(fd, DefaultMode());
+    return lock;
+}
+
+bool WriteAndFlush(int fd, const ContentFunction& content) {
+    const bool written = content([fd](std::string_view bytes) { return WriteAll(fd, bytes); });
+    return Syncer()(fd) == 0 && written;
+}
+
+NewFileResult GiveName(const std::string& from, const std::string& to, bool replace) {
+    NewFileResult result = NewFileResult::Written;
+    if (replace) {
+        result = Renamer()(from.c_str(), to.c_str()) == 0 ? NewFileResult::Written
+                                                          : NewFileResult::Failed;
+    } else {
+        result = GiveFreeName(AT_FDCWD, from, to);
+    }
+    if (result == NewFileResult::Written) {
+        SyncDirectory(DirectoryOf(to));
+    }
+    return result;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file_lock.h"
 #include "core/file_state.h"
 
 #include <cstddef>
@@ -96,3 +97,17 @@ using RenameFunction = std::function<int(const char* from, const char* to)>;
 void SetSyncFunction(SyncFunction sync);
 void SetLinkFunction(LinkFunction link);
 void SetRenameFunction(RenameFunction rename);
+
+// A file written as safely as WriteNewFile writes one, but held by this process from its first
+// byte to after it has its name, so that no other process can take that name for free while
+// it changes hands (see FileLock): made, written and named in turn.
+
+// A new empty hidden file for path, named as ReplaceFile names its temporary files, with 0666
+// less the umask, open for writing and locked by the lock returned (so that the leftover sweep
+// leaves it while the lock lives); name gets its name. No lock held: it could not be made.
+FileLock MakeHeldFile(const std::string& path, std::string& name);
+// Writes content to the open file fd, in order, and flushes it to disk; false when it failed.
+bool WriteAndFlush(int fd, const ContentFunction& content);
+// Gives the file at from the name to, then syncs the folder: replacing whatever has it where
+// replace is set, else only where nothing has it yet (NameTaken).
+NewFileResult GiveName(const std::string& from, const std::string& to, bool replace);

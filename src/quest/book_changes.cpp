@@ -13,6 +13,8 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,49 +103,74 @@ void GQuestLst::DropRescueFile() {
     }
 }
 
-void GQuestLst::KeptInRescueFile(const std::string& path) {
-    rescueFile_ = path;
-    rescueLock_.TryLock(path);
+bool GQuestLst::SaveUnsaved(const std::string& name) {
+    RescueDraft draft = StartRescueCopy(name);
+    if (!draft.file.Held()) {
+        return false;
+    }
+    const bool named = WriteRescueCopy(draft) && !NameRescueCopy(draft, name).empty();
+    return SettleRescueCopy(std::move(draft), name, true) && named;
 }
 
-bool GQuestLst::SaveUnsaved(const std::string& name) const {
-    const auto writeRecords = [this](const AppendFunction& append) { return WriteRecords(append); };
-    if (rescueFile_.empty()) {
+RescueDraft GQuestLst::StartRescueCopy(const std::string& name) const {
+    RescueDraft draft;
+    draft.file = MakeHeldFile(rescueFile_.empty() ? UnsavedName(name) : rescueFile_, draft.name);
+    return draft;
+}
+
+bool GQuestLst::WriteRescueCopy(const RescueDraft& draft) const {
+    return WriteAndFlush(draft.file.Descriptor(),
+                         [this](const AppendFunction& append) { return WriteRecords(append); });
+}
+
+std::string GQuestLst::NameRescueCopy(const RescueDraft& draft, const std::string& name) const {
+    std::string named;
+    if (!rescueFile_.empty()) {
+        // Renamed over the copy before, which is this book's however the player set its mode.
+        if (GiveName(draft.name, rescueFile_, true) == NewFileResult::Written) {
+            named = rescueFile_;
+        }
+    } else {
         // The first free name; another copy of the program ending at the same moment must not
         // write its book under it too.
         for (const std::string& candidate : RescueNames(name)) {
-            switch (WriteNewFile(candidate, writeRecords)) {
-            case NewFileResult::Written:
-                rescueFile_ = candidate;
-                rescueLock_.TryLock(candidate);
-                RecordState();
-                return true;
-            case NewFileResult::NameTaken:
-                continue;
-            case NewFileResult::Failed:
-                return false;
+            const NewFileResult result = GiveName(draft.name, candidate, false);
+            if (result == NewFileResult::Written) {
+                named = candidate;
+            }
+            if (result != NewFileResult::NameTaken) {
+                break;
             }
         }
-        return false;
     }
-    // An old copy of its own left read-only (by the player, say) holds nothing this book
-    // lacks, and must not stop the new one: it is made writable for its owner first.
-    const std::string copy = rescueFile_;
-    struct stat old {};
-    if (::stat(copy.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) {
-        ::chmod(copy.c_str(), (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    if (!named.empty()) {
+        RecordState(named);
+        RemoveLeftovers({named});
     }
-    bool noBackup = false;
-    if (ReplaceFile(copy, writeRecords, std::string(), noBackup) != ReplaceResult::Replaced) {
-        return false;
-    }
-    rescueLock_.TryLock(copy); // the new file, renamed over the one locked before
-    RecordState();
-    return true;
+    return named;
 }
 
-void GQuestLst::RecordState() const {
+bool GQuestLst::SettleRescueCopy(RescueDraft draft, const std::string& name, bool stateRecorded) {
+    // Once its name is gone, a writer ended half-way can give the draft none any more; one that
+    // gave it one has left it no other.
+    ::unlink(draft.name.c_str());
+    const std::vector<std::string> names =
+        rescueFile_.empty() ? RescueNames(name) : std::vector<std::string>{rescueFile_};
+    for (const std::string& copy : names) {
+        if (draft.file.Holds(copy)) {
+            rescueFile_ = copy;
+            rescueLock_ = std::move(draft.file); // the copy before, replaced, is let go only now
+            if (!stateRecorded) {
+                RecordState(copy);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void GQuestLst::RecordState(const std::string& path) const {
     // Without it, a restore asks before it replaces the data file: nothing is lost.
     bool noBackup = false;
-    ReplaceFile(StateName(rescueFile_), FileStateText(dataFileState_), std::string(), noBackup);
+    ReplaceFile(StateName(path), FileStateText(dataFileState_), std::string(), noBackup);
 }

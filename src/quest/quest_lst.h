@@ -13,6 +13,14 @@
 
 class BookStep;
 
+// A rescue copy on its way: a new hidden file beside the copy's names, locked by this process
+// from its first byte, so that the name it takes is never free for another copy of the
+// program to take, even for a moment.
+struct RescueDraft {
+    FileLock file;
+    std::string name; // where it is written, until it takes the copy's name
+};
+
 // The quest book: owns the one chain of records, from the head in First, and the Id counter.
 // Whether it holds work the data file lacks is its owner's to know: the window's history of
 // steps tells it without looking at the records.
@@ -65,8 +73,23 @@ public:
     // when the program must end and no question can be asked. True when written. The copy is
     // this book's own: the one it wrote before or came from, else the first of RescueNames
     // that is free, taken so that no other copy of the program can take it too; it stays
-    // locked while the book lives. The next successful SaveData removes it, and no other.
-    bool SaveUnsaved(const std::string& name) const;
+    // locked while the book lives, also while a new copy takes its name. The next successful
+    // SaveData removes it, and no other.
+    bool SaveUnsaved(const std::string& name);
+    // SaveUnsaved in its steps, for when another process writes: the draft is made and held
+    // here, the other process writes and names it through the open file it shares, and the
+    // draft is settled here once that process has gone, however it went.
+    RescueDraft StartRescueCopy(const std::string& name) const;
+    // Writes the book to the draft, flushed to disk; false when that failed.
+    bool WriteRescueCopy(const RescueDraft& draft) const;
+    // Gives the written draft the name of this book's copy (replacing the one before), or
+    // else the first free one of RescueNames, and records the data file's state beside it.
+    // The name it has now; empty when none could be given.
+    std::string NameRescueCopy(const RescueDraft& draft, const std::string& name) const;
+    // The draft is this book's copy where it has one of the copy's names now, and held: true.
+    // Else it is removed, and the copy stays as it was. Where the writer may have ended before
+    // it recorded the data file's state (stateRecorded unset), it is recorded again.
+    bool SettleRescueCopy(RescueDraft draft, const std::string& name, bool stateRecorded);
     // The rescue copy at path, held by lock, is this book's now: the one it was restored from.
     // Where the copy was made from another state of the data file than the one this book
     // stands for (or says nothing of it, as a copy of an earlier version), the next save asks
@@ -79,9 +102,6 @@ public:
     void DropRescueFile();
     // This book's rescue copy, written last; empty while it has none.
     const std::string& RescueFile() const { return rescueFile_; }
-    // A copy of the book has been written to path by another process (see SaveUnsaved): it
-    // is this book's rescue copy now.
-    void KeptInRescueFile(const std::string& path);
     // Takes over what original knows of the data file it loaded, as if this book had loaded
     // it: its name and state, and whether the first save keeps it as .bad. A book restored
     // from its rescue copy stands for the data file: another program's later change to that
@@ -113,8 +133,8 @@ private:
     bool WriteDataFile(const std::string& name, bool unchanged);
     // Writes the whole book through append, as every save and rescue copy does.
     bool WriteRecords(const AppendFunction& append) const;
-    // Records beside this book's rescue copy which state of the data file the book stands for.
-    void RecordState() const;
+    // Records beside the rescue copy at path which state of the data file the book stands for.
+    void RecordState(const std::string& path) const;
 
     bool loadDamaged_ = false;
     std::size_t recordsLoaded_ = 0;
@@ -124,8 +144,8 @@ private:
     bool keepDamagedFile_ = false;
     // This book's rescue copy, written by it or the one it was restored from, and the lock
     // that keeps other copies of the program from offering or taking it; none: empty.
-    mutable std::string rescueFile_;
-    mutable FileLock rescueLock_;
+    std::string rescueFile_;
+    FileLock rescueLock_;
     // The data file as this book last loaded or saved it, to see another program's changes:
     // the file LoadData read, or else the first one saved. A copy saved elsewhere is not it.
     bool dataFileKnown_ = false;

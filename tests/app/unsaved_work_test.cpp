@@ -6,6 +6,7 @@
 #include "common/without_file_override.h"
 #include "core/file_lock.h"
 #include "core/file_state.h"
+#include "held_rescue_child.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,7 +210,7 @@ TEST_F(UnsavedWorkTest, signalAfterAFailedSaveAsksAgain) {
 // The program ends in a child process, which runs in the parent's working folder; the parent
 // reads what it left. The child is a fresh run of the test program: a forked copy of Qt's
 // threads could hang.
-class EndWithoutAsking : public UnsavedWorkTest, public testing::WithParamInterface<bool> {
+class InAChildProcess : public UnsavedWorkTest {
 protected:
     static constexpr const char* kParentDir = "TOLVANE_TEST_PARENT_DIR";
 
@@ -225,6 +228,10 @@ protected:
         ::unsetenv(kParentDir);
         UnsavedWorkTest::TearDown();
     }
+};
+
+class EndWithoutAsking : public InAChildProcess, public testing::WithParamInterface<bool> {
+protected:
     void ExpectRescueFile(bool changed) {
         if (changed) {
             EXPECT_EQ(ReadBytes(kRescueFile), BytesAfterReRead());
@@ -279,6 +286,105 @@ INSTANTIATE_TEST_SUITE_P(Table, EndWithoutAsking, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& param) {
                              return param.param ? "changed" : "unchanged";
                          });
+
+// A rescue child stopped, stuck or slowed by the disk holds nothing up for longer than the
+// limit: the window ends it and does itself what it waited for.
+bool TempFilesLeft() {
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.path().filename().string().find(".tolvane-tmp-") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class StuckRescueChild : public UnsavedWorkTest, public testing::WithParamInterface<bool> {
+protected:
+    // A rescue copy of one re-read, then a second re-read, whose copy the child is held at.
+    pid_t ChangeTwiceAndHoldTheChild() {
+        ReRead();
+        form->KeepRescueCopy();
+        QElapsedTimer waited;
+        waited.start();
+        while (ReadBytes(kRescueFile) != BytesAfterReRead() && waited.elapsed() < 5000) {
+            QTest::qWait(10);
+        }
+        EXPECT_TRUE(ReadBytes(kRescueFile) == BytesAfterReRead()) << "no copy of the first";
+        WriteBytes("JOURNAL.HTM", Fixture("journal-worked-example.htm"));
+        Click(form->Button29);
+        held.emplace();
+        form->KeepRescueCopy();
+        return held->Wait();
+    }
+    std::optional<HeldRescueChild> held;
+    // The book after both re-reads, as its save writes it.
+    static std::string BytesAfterBothReReads() {
+        GQuestLst book;
+        book.LoadData("TOLVANE.DAT");
+        book.ReadJournal("JOURNAL.HTM");
+        WriteBytes("second.htm", Fixture("journal-worked-example.htm"));
+        book.ReadJournal("second.htm");
+        std::filesystem::remove("second.htm");
+        EXPECT_TRUE(book.SaveData("expected.dat"));
+        const std::string bytes = ReadBytes("expected.dat");
+        std::filesystem::remove("expected.dat");
+        return bytes;
+    }
+};
+
+// Ctrl+S saves; No at closing throws the work away, its rescue copy with it.
+TEST_P(StuckRescueChild, isEndedWithinTheLimitAndTheWindowGoesOn) {
+    const bool save = GetParam();
+    const std::string saved = BytesAfterBothReReads();
+    Start();
+    const pid_t child = ChangeTwiceAndHoldTheChild();
+    ASSERT_GT(child, 0);
+    QElapsedTimer waited;
+    waited.start();
+    if (save) {
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(form->BookChanged());
+    } else {
+        EXPECT_TRUE(CloseAnswering("No"));
+    }
+    EXPECT_LT(waited.elapsed(), RescueWriter::kFinishMilliseconds + 1500);
+    EXPECT_TRUE(ReadBytes("TOLVANE.DAT") == (save ? saved : Fixture("group-and-quest.dat")));
+    EXPECT_FALSE(std::filesystem::exists(kRescueFile));
+    EXPECT_FALSE(TempFilesLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StuckRescueChild, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "save" : "noAtClosing";
+                         });
+
+// Where no question can be asked any more, the window writes the copy itself.
+TEST_F(InAChildProcess, aStuckRescueChildAtASecondSignalIsEndedAndTheWindowWritesTheCopy) {
+    const std::string expected = BytesAfterReRead();
+    EXPECT_EXIT(
+        {
+            Start();
+            HeldRescueChild held;
+            ReRead(); // the first copy, held by the child before it has a name
+            form->KeepRescueCopy();
+            if (held.Wait() <= 0) {
+                std::exit(4);
+            }
+            OnNextModal([](QWidget* box) {
+                if (BoxText(box) == kCloseQuestion) {
+                    // A rescue that waits on past its limit ends by this instead.
+                    ::alarm((RescueWriter::kFinishMilliseconds + 2000) / 1000);
+                    ::raise(SIGTERM);
+                }
+            });
+            ::raise(SIGTERM);
+            WaitUntilClosed(10000);
+            std::exit(3); // not reached: the second signal ends the program
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(ReadBytes(kRescueFile) == expected);
+    EXPECT_FALSE(TempFilesLeft());
+}
 
 // Sets the file's modification time to the local date and time given.
 void SetModified(const char* file, int year, int month, int day, int hour, int minute) {
@@ -435,6 +541,26 @@ TEST_F(Recovery, aCopyHeldByARunningProgramIsNotOffered) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(form->BookChanged());
     EXPECT_EQ(ReadBytes(kRescueFile), BytesAfterReRead());
+}
+
+// The copy of a running program that removes it (its save) just as the start looks at it: passed
+// over, with no box calling it damaged.
+TEST_F(Recovery, aCopyRemovedWhileItIsLookedAtIsPassedOverWithoutABox) {
+    int locks = 0;
+    SetFlockFunction([&locks](int fd, int operation) {
+        if (++locks == 1) {
+            std::filesystem::remove(kRescueFile);
+        }
+        return ::flock(fd, operation);
+    });
+    BoxAnswers boxes({});
+    form = nullptr;
+    Start();
+    QApplication::processEvents();
+    SetFlockFunction(::flock);
+    EXPECT_EQ(locks, 1);
+    EXPECT_EQ(boxes.Texts(), Lines{});
+    EXPECT_FALSE(form->BookChanged());
 }
 
 // A copy whose book came from another state of TOLVANE.DAT than the one there now (another

@@ -4,6 +4,7 @@
 #include "common/without_file_override.h"
 #include "core/file_lock.h"
 #include "core/message_dlg.h"
+#include "core/safe_file.h"
 #include "quest/book_step.h"
 #include "quest/quest_lst.h"
 
@@ -156,6 +157,36 @@ TEST_F(BookChanges, eachBookKeepsARescueCopyOfItsOwn) {
     ASSERT_TRUE(first.SaveData(dat));
     EXPECT_FALSE(std::filesystem::exists(unsaved));
     EXPECT_EQ(ReadBytes(unsaved + ".2"), ReadBytes(dir.File("second.dat")));
+}
+
+// A lock follows the file, not its name: the new copy is held before it takes the name of the
+// one before, so that another copy of the program never finds the name free.
+TEST_F(BookChanges, theRescueCopyIsHeldWhileANewOneTakesItsName) {
+    GQuestLst book;
+    book.LoadData(dat);
+    book.ReadJournal(journal);
+    const auto heldByAnother = [this] {
+        FileLock other;
+        return other.TryLock(unsaved) == FileLock::Result::HeldByAnother;
+    };
+    for (int write = 1; write <= 2; ++write) {
+        SCOPED_TRACE(write == 1 ? "the first copy" : "a later one");
+        std::vector<bool> held;
+        SetRenameFunction([&](const char* from, const char* to) {
+            held.push_back(heldByAnother());
+            const int renamed = ::rename(from, to);
+            held.push_back(heldByAnother());
+            return renamed;
+        });
+        const bool written = book.SaveUnsaved(dat);
+        SetRenameFunction(::rename);
+        ASSERT_TRUE(written);
+        // Each rename, the copy's and the state's beside it, was looked at before and after.
+        EXPECT_EQ(held, std::vector<bool>(write == 1 ? 2 : 4, true));
+        EXPECT_TRUE(heldByAnother());
+        (new GQuestRec("", "later", qkFreeEntry))->InsertNew(book.First, book.TakeId());
+    }
+    EXPECT_EQ(book.RescueFile(), unsaved);
 }
 
 TEST_F(BookChanges, rescueCopyHoldsWhatASaveWritesAndLeavesTheDataFile) {
