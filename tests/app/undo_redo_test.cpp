@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 
 #include "app/view_fillers.h"
+#include "forms/status_bar.h"
 #include "support/gui_helpers.h"
 
 #include <QApplication>
@@ -262,23 +263,53 @@ TEST_F(UndoRedo, branchClosedByHandAfterAStepStaysClosedThroughItsUndoAndRedo) {
     EXPECT_FALSE(search->Expanded);
 }
 
-// A re-read that finds nothing new marks only the head, which a load discards: the saved book
-// stays saved, and no rescue copy is due.
-TEST_F(UndoRedo, reReadThatFindsNothingNewLeavesTheBookSaved) {
-    WriteBytes("JOURNAL.HTM",
-               Cp1251("<FONT COLOR=\"9F0000\">д</FONT><BR>\r\nНовая запись\r\n<P>\r\n"));
-    OnNextModal([](QWidget* box) { UndoRedo::AnswerBox(box, "Yes"); });
-    Press(Qt::Key_F5);
-    const std::string saved = Saved();
-    // Loaded anew, the head is unmarked again: the re-read marks it, and only it.
-    form->Free();
-    form = nullptr;
-    Start();
+// A re-read that finds nothing new marks only the head, which a load discards: it leaves the
+// book as saved or unsaved as it was before it.
+class NothingNewReread : public UndoRedo {
+public:
+    // The journal read into the book and saved, then the window started anew: the head is
+    // unmarked again, so that the next re-read, finding nothing new, marks it and only it.
+    std::string SavedAndStartedAnew() {
+        WriteBytes("JOURNAL.HTM",
+                   Cp1251("<FONT COLOR=\"9F0000\">д</FONT><BR>\r\nНовая запись\r\n<P>\r\n"));
+        OnNextModal([](QWidget* box) { UndoRedo::AnswerBox(box, "Yes"); });
+        Press(Qt::Key_F5);
+        const std::string saved = Saved();
+        form->Free();
+        form = nullptr;
+        Start();
+        return saved;
+    }
+    std::string Status() const { return Cp1251ToUtf8(form->StatusBar1->SimpleText()); }
+};
+
+// The saved book stays saved, and no rescue copy is due.
+TEST_F(NothingNewReread, leavesTheSavedBookSaved) {
+    const std::string saved = SavedAndStartedAnew();
     Press(Qt::Key_F5);
     EXPECT_FALSE(form->BookChanged());
     EXPECT_FALSE(form->WorkUnkept());
     EXPECT_TRUE(form->CanUndo()) << "the mark is a step all the same";
     EXPECT_EQ(Saved(), saved);
+}
+
+// Work done before it stays unsaved: told so, asked about, and kept in the rescue copy.
+TEST_F(NothingNewReread, leavesUnsavedWorkUnsaved) {
+    SavedAndStartedAnew();
+    ClickNode(Record("Пустая"));
+    Press(Qt::Key_Delete);
+    ASSERT_TRUE(form->BookChanged());
+    const std::size_t steps = form->History().Place();
+    Press(Qt::Key_F5);
+    ASSERT_NE(form->History().Place(), steps) << "the re-read made no step";
+    EXPECT_TRUE(form->BookChanged());
+    EXPECT_NE(Status().find("Не записано"), std::string::npos) << Status();
+    EXPECT_TRUE(form->WorkUnkept());
+    form->KeepRescueCopy();
+    const std::string rescue = GQuestLst::UnsavedName("TOLVANE.DAT");
+    EXPECT_TRUE(QTest::qWaitFor([&rescue] { return std::filesystem::exists(rescue); }, 5000));
+    const std::string kept = ReadBytes(rescue);
+    EXPECT_EQ(Saved(), kept);
 }
 
 } // namespace
