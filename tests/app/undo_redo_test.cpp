@@ -53,6 +53,8 @@ public:
         ASSERT_NE(at, items.end()) << "not listed: " << utf8;
         ClickItem(static_cast<int>(at - items.begin()));
     }
+
+    std::string Status() const { return Cp1251ToUtf8(form->StatusBar1->SimpleText()); }
 };
 
 // A command as the player gives it: the selection made first (opening a branch by hand is no
@@ -232,6 +234,30 @@ TEST_F(UndoRedo, branchesByHandAreJudgedAtThePlaceTheyWereOpenedAt) {
     EXPECT_FALSE(form->BookChanged());
 }
 
+// A branch opened by hand after a save stays a change once the hand moves another branch at
+// another place of the history, even when that one goes back as it stood: the book is told
+// unsaved, and its rescue copy is due, until the next save.
+TEST_F(UndoRedo, aBranchOpenedByHandStaysAChangeWhenTheHandMovesAnotherElsewhere) {
+    Press(Qt::Key_3, Qt::ControlModifier); // every quest: Альфа holds a completed one
+    Press(Qt::Key_S, Qt::ControlModifier);
+    GQuestRec* beta = Record("Бета");
+    ASSERT_FALSE(beta->Expanded);
+    beta->Node->SetExpanded(true);
+    ClickNode(Record("Поиск"));
+    Press(Qt::Key_D, Qt::ControlModifier);
+    GQuestRec* alpha = Record("Альфа");
+    const bool open = alpha->Node->Expanded();
+    const std::uint64_t handChanges = form->CurrentWork().handChanges;
+    alpha->Node->SetExpanded(!open);
+    alpha->Node->SetExpanded(open);
+    ASSERT_EQ(form->CurrentWork().handChanges, handChanges + 2);
+    Press(Qt::Key_Z, Qt::ControlModifier); // back at the saved place
+    ASSERT_TRUE(beta->Expanded);
+    EXPECT_TRUE(form->BookChanged()) << "the file holds Бета closed";
+    EXPECT_NE(Status().find("Не записано"), std::string::npos) << Status();
+    EXPECT_TRUE(form->WorkUnkept());
+}
+
 // A step that touches a quest without opening or closing its branch leaves the branch as the
 // player set it after the step, both ways: only the save that follows tells the difference.
 TEST_F(UndoRedo, branchClosedByHandAfterAStepStaysClosedThroughItsUndoAndRedo) {
@@ -280,7 +306,6 @@ public:
         Start();
         return saved;
     }
-    std::string Status() const { return Cp1251ToUtf8(form->StatusBar1->SimpleText()); }
 };
 
 // The saved book stays saved, and no rescue copy is due.
