@@ -318,7 +318,7 @@ TEST_F(NothingNewReread, leavesTheSavedBookSaved) {
     EXPECT_EQ(Saved(), saved);
 }
 
-// Work done before it stays unsaved: told so, asked about, and kept in the rescue copy.
+// Work done before it stays unsaved: told so, and kept in the rescue copy.
 TEST_F(NothingNewReread, leavesUnsavedWorkUnsaved) {
     SavedAndStartedAnew();
     ClickNode(Record("Пустая"));
