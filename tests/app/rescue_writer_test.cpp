@@ -120,6 +120,35 @@ TEST_F(RescueWriterTest, writesTheBookAsItStoodWhenTheWriteBeganAndOnlyWorkItLac
     EXPECT_FALSE(std::filesystem::exists(GQuestLst::UnsavedName(dat) + ".2"));
 }
 
+// Each refresh of the copy takes the new file's lock in place of the one before, and the pipe
+// its child told through goes with the child: hours of refreshes leave no descriptor behind for
+// a save to lack.
+TEST_F(RescueWriterTest, refreshesOfTheCopyLeaveNoDescriptorOpen) {
+    const auto openDescriptors = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/self/fd")) {
+            ++count;
+        }
+        return count;
+    };
+    RescueWriter writer;
+    AddGroup("first");
+    writer.Keep(book, dat, true, {1, 0});
+    writer.Finish(book, dat);
+    ASSERT_TRUE(writer.Holds({1, 0}));
+    const std::size_t open = openDescriptors();
+    for (std::uint64_t write = 2; write <= 21; ++write) {
+        AddGroup("more");
+        writer.Keep(book, dat, true, {write, 0});
+        writer.Finish(book, dat);
+        ASSERT_TRUE(writer.Holds({write, 0}));
+    }
+    EXPECT_EQ(openDescriptors(), open);
+    EXPECT_EQ(ReadBytes(unsaved), SavedBytes());
+    EXPECT_TRUE(HeldByAnother(unsaved));
+}
+
 // Another copy of the program may start at any moment: while the child writes, while it
 // renames the new copy over the one before, and between its end and the window's next look.
 // Never is the copy offered to it, so that its No never removes the work of one still running.

@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 
 #include "app/view_fillers.h"
+#include "forms/status_bar.h"
 #include "support/gui_helpers.h"
 
 #include <QApplication>
@@ -52,6 +53,8 @@ public:
         ASSERT_NE(at, items.end()) << "not listed: " << utf8;
         ClickItem(static_cast<int>(at - items.begin()));
     }
+
+    std::string Status() const { return Cp1251ToUtf8(form->StatusBar1->SimpleText()); }
 };
 
 // A command as the player gives it: the selection made first (opening a branch by hand is no
@@ -231,6 +234,30 @@ TEST_F(UndoRedo, branchesByHandAreJudgedAtThePlaceTheyWereOpenedAt) {
     EXPECT_FALSE(form->BookChanged());
 }
 
+// A branch opened by hand after a save stays a change once the hand moves another branch at
+// another place of the history, even when that one goes back as it stood: the book is told
+// unsaved, and its rescue copy is due, until the next save.
+TEST_F(UndoRedo, aBranchOpenedByHandStaysAChangeWhenTheHandMovesAnotherElsewhere) {
+    Press(Qt::Key_3, Qt::ControlModifier); // every quest: Альфа holds a completed one
+    Press(Qt::Key_S, Qt::ControlModifier);
+    GQuestRec* beta = Record("Бета");
+    ASSERT_FALSE(beta->Expanded);
+    beta->Node->SetExpanded(true);
+    ClickNode(Record("Поиск"));
+    Press(Qt::Key_D, Qt::ControlModifier);
+    GQuestRec* alpha = Record("Альфа");
+    const bool open = alpha->Node->Expanded();
+    const std::uint64_t handChanges = form->CurrentWork().handChanges;
+    alpha->Node->SetExpanded(!open);
+    alpha->Node->SetExpanded(open);
+    ASSERT_EQ(form->CurrentWork().handChanges, handChanges + 2);
+    Press(Qt::Key_Z, Qt::ControlModifier); // back at the saved place
+    ASSERT_TRUE(beta->Expanded);
+    EXPECT_TRUE(form->BookChanged()) << "the file holds Бета closed";
+    EXPECT_NE(Status().find("Не записано"), std::string::npos) << Status();
+    EXPECT_TRUE(form->WorkUnkept());
+}
+
 // A step that touches a quest without opening or closing its branch leaves the branch as the
 // player set it after the step, both ways: only the save that follows tells the difference.
 TEST_F(UndoRedo, branchClosedByHandAfterAStepStaysClosedThroughItsUndoAndRedo) {
@@ -262,23 +289,52 @@ TEST_F(UndoRedo, branchClosedByHandAfterAStepStaysClosedThroughItsUndoAndRedo) {
     EXPECT_FALSE(search->Expanded);
 }
 
-// A re-read that finds nothing new marks only the head, which a load discards: the saved book
-// stays saved, and no rescue copy is due.
-TEST_F(UndoRedo, reReadThatFindsNothingNewLeavesTheBookSaved) {
-    WriteBytes("JOURNAL.HTM",
-               Cp1251("<FONT COLOR=\"9F0000\">д</FONT><BR>\r\nНовая запись\r\n<P>\r\n"));
-    OnNextModal([](QWidget* box) { UndoRedo::AnswerBox(box, "Yes"); });
-    Press(Qt::Key_F5);
-    const std::string saved = Saved();
-    // Loaded anew, the head is unmarked again: the re-read marks it, and only it.
-    form->Free();
-    form = nullptr;
-    Start();
+// A re-read that finds nothing new marks only the head, which a load discards: it leaves the
+// book as saved or unsaved as it was before it.
+class NothingNewReread : public UndoRedo {
+public:
+    // The journal read into the book and saved, then the window started anew: the head is
+    // unmarked again, so that the next re-read, finding nothing new, marks it and only it.
+    std::string SavedAndStartedAnew() {
+        WriteBytes("JOURNAL.HTM",
+                   Cp1251("<FONT COLOR=\"9F0000\">д</FONT><BR>\r\nНовая запись\r\n<P>\r\n"));
+        OnNextModal([](QWidget* box) { UndoRedo::AnswerBox(box, "Yes"); });
+        Press(Qt::Key_F5);
+        const std::string saved = Saved();
+        form->Free();
+        form = nullptr;
+        Start();
+        return saved;
+    }
+};
+
+// The saved book stays saved, and no rescue copy is due.
+TEST_F(NothingNewReread, leavesTheSavedBookSaved) {
+    const std::string saved = SavedAndStartedAnew();
     Press(Qt::Key_F5);
     EXPECT_FALSE(form->BookChanged());
     EXPECT_FALSE(form->WorkUnkept());
     EXPECT_TRUE(form->CanUndo()) << "the mark is a step all the same";
     EXPECT_EQ(Saved(), saved);
+}
+
+// Work done before it stays unsaved: told so, and kept in the rescue copy.
+TEST_F(NothingNewReread, leavesUnsavedWorkUnsaved) {
+    SavedAndStartedAnew();
+    ClickNode(Record("Пустая"));
+    Press(Qt::Key_Delete);
+    ASSERT_TRUE(form->BookChanged());
+    const std::size_t steps = form->History().Place();
+    Press(Qt::Key_F5);
+    ASSERT_NE(form->History().Place(), steps) << "the re-read made no step";
+    EXPECT_TRUE(form->BookChanged());
+    EXPECT_NE(Status().find("Не записано"), std::string::npos) << Status();
+    EXPECT_TRUE(form->WorkUnkept());
+    form->KeepRescueCopy();
+    const std::string rescue = GQuestLst::UnsavedName("TOLVANE.DAT");
+    EXPECT_TRUE(QTest::qWaitFor([&rescue] { return std::filesystem::exists(rescue); }, 5000));
+    const std::string kept = ReadBytes(rescue);
+    EXPECT_EQ(Saved(), kept);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -86,5 +87,65 @@ TEST(FileLockHolds, onlyWhileTheNameLeadsToTheLockedFile) {
     FileLock other;
     EXPECT_EQ(other.TryLock(path), FileLock::Result::Locked) << "the new file is nobody's";
 }
+
+// The descriptors this process has open now.
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// How a lock already held comes to stand for another file: locked anew, or given the lock of
+// another (as the rescue copy's lock is, at every refresh of the copy).
+struct RetakeCase {
+    const char* name;
+    std::function<void(FileLock& lock, const std::string& path)> take;
+};
+
+void PrintTo(const RetakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LockTakenAgain : public testing::TestWithParam<RetakeCase> {};
+
+// The lock held before is let go, its descriptor closed: one that leaked at each take would,
+// after hours of refreshes, leave no descriptor for a save.
+TEST_P(LockTakenAgain, letsGoOfTheOneHeldBefore) {
+    TempDir dir;
+    const std::string first = dir.File("first");
+    const std::string second = dir.File("second");
+    WriteBytes(first, "one");
+    WriteBytes(second, "two");
+    FileLock lock;
+    ASSERT_EQ(lock.TryLock(first), FileLock::Result::Locked);
+    const std::size_t open = OpenDescriptors();
+    for (int take = 0; take < 200; ++take) {
+        ASSERT_NO_FATAL_FAILURE(GetParam().take(lock, take % 2 == 0 ? second : first));
+        ASSERT_TRUE(lock.Held());
+    }
+    EXPECT_EQ(OpenDescriptors(), open) << "descriptors leaked";
+    EXPECT_TRUE(lock.Holds(first));
+    GetParam().take(lock, second);
+    FileLock other;
+    EXPECT_EQ(other.TryLock(first), FileLock::Result::Locked) << "the first is still held";
+    EXPECT_EQ(other.TryLock(second), FileLock::Result::HeldByAnother);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LockTakenAgain,
+    testing::Values(RetakeCase{"lockedAnew",
+                               [](FileLock& lock, const std::string& path) {
+                                   ASSERT_EQ(lock.TryLock(path), FileLock::Result::Locked);
+                               }},
+                    RetakeCase{"givenAnothersLock",
+                               [](FileLock& lock, const std::string& path) {
+                                   FileLock other;
+                                   ASSERT_EQ(other.TryLock(path), FileLock::Result::Locked);
+                                   lock = std::move(other);
+                               }}),
+    [](const testing::TestParamInfo<RetakeCase>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -81,6 +81,34 @@ TEST_F(FilePiecesTest, onlyTheSizeGivenIsHandedOut) {
     ::close(fd);
 }
 
+// A file cut after it was opened ends at its new end, told by the first read that comes short:
+// nothing more is to come, and no more pieces are asked for than its bytes fill.
+TEST_F(FilePiecesTest, aFileCutAfterItWasOpenedEndsAtTheFirstShortRead) {
+    const std::size_t piece = std::size_t{256} << 10;
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{1000}, piece, 2 * piece + 7}) {
+        WriteBytes(path, bytes);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+        FilePieces pieces(fd, bytes.size());
+        std::string taken;
+        std::size_t calls = 0;
+        const std::size_t enough = cut / piece + 1; // whole pieces, then the short read
+        do {
+            std::string_view next;
+            int error = 0;
+            ASSERT_TRUE(pieces.Next(next, error)) << error;
+            taken.append(next);
+            pieces.Take(next.size());
+            ++calls;
+        } while (pieces.ToCome() > 0 && calls < enough);
+        EXPECT_EQ(pieces.ToCome(), 0u) << "cut at " << cut << ": read on past its end";
+        EXPECT_EQ(taken.size(), cut);
+        EXPECT_TRUE(taken == bytes.substr(0, cut)) << cut;
+        ::close(fd);
+    }
+}
+
 // Another program cuts the file, or writes it anew in place, while the pieces are read: what
 // was read stays as it was, the rest is what the file holds when it is read, and the pieces
 // end where the file now ends. Nothing waits for the pieces, and nothing dies.

@@ -254,3 +254,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailedStepCase>& row) { return std::string(row.param.name); });
 
 } // namespace
+
+namespace {
+
+// The rescue copy is written as safely as the data file: one whose flush to disk fails is no
+// copy, for a power cut would lose it. The copy before, where there is one, stays as it was.
+struct RescueSyncCase {
+    const char* name;
+    bool copyBefore;
+};
+
+void PrintTo(const RescueSyncCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RescueCopySync : public SaveSteps, public testing::WithParamInterface<RescueSyncCase> {};
+
+TEST_P(RescueCopySync, thatFailsWritesNoCopy) {
+    const std::string unsaved = GQuestLst::UnsavedName(dat);
+    const std::unique_ptr<GQuestLst> book = MakeBook(3, 20, 'o');
+    std::vector<std::string> expected;
+    std::string before;
+    if (GetParam().copyBefore) {
+        ASSERT_TRUE(book->SaveUnsaved(dat));
+        before = ReadBytes(unsaved);
+        expected = {"TOLVANE.DAT.unsaved", "TOLVANE.DAT.unsaved.state"};
+        (new GQuestRec("", "more", qkGroup))->InsertNew(book->First, book->TakeId());
+    }
+    const std::string failStep = "fsync .TOLVANE.DAT.unsaved.tolvane-tmp-*";
+    failing = {failStep};
+    steps.clear();
+    EXPECT_FALSE(book->SaveUnsaved(dat));
+    ASSERT_NE(std::find(steps.begin(), steps.end(), failStep), steps.end()) << "never synced";
+    EXPECT_EQ(steps.back(), failStep) << "named after the failure";
+    EXPECT_EQ(book->RescueFile(), GetParam().copyBefore ? unsaved : "");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, expected);
+    if (GetParam().copyBefore) {
+        EXPECT_EQ(ReadBytes(unsaved), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RescueCopySync,
+                         testing::Values(RescueSyncCase{"first", false},
+                                         RescueSyncCase{"overTheCopyBefore", true}),
+                         [](const testing::TestParamInfo<RescueSyncCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+} // namespace
