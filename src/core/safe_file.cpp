@@ -476,32 +476,6 @@ NewFileResult GiveFreeName(int dirFd, const std::string& from, const std::string
 
 } // namespace
 
-NewFileResult WriteNewFile(const std::string& path, const ContentFunction& content) {
-    const std::string dir = DirectoryOf(path);
-    TempFile temp(dir, BaseNameOf(path));
-    if (!temp.Made()) {
-        return NewFileResult::Failed;
-    }
-    const int fd = temp.Descriptor();
-    ::fchmod(fd, DefaultMode());
-    bool ok = content([fd](std::string_view bytes) { return WriteAll(fd, bytes); });
-    ok = Syncer()(fd) == 0 && ok;
-    ok = temp.Close() && ok;
-    const std::string& tempName = temp.Name();
-    if (!ok) {
-        ::unlink(tempName.c_str());
-        return NewFileResult::Failed;
-    }
-    const NewFileResult result = GiveFreeName(AT_FDCWD, tempName, path);
-    if (result != NewFileResult::Written) {
-        ::unlink(tempName.c_str());
-        return result;
-    }
-    SyncDirectory(dir);
-    RemoveLeftoversOf({path});
-    return NewFileResult::Written;
-}
-
 NewFileResult KeepUnderNewName(const std::string& source, int dirFd, const std::string& name,
                                const std::string& tempFor) {
     NewFileResult result = NewFileResult::Failed;

@@ -58,16 +58,13 @@ ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& conten
                           const std::string& backupPath, bool& backupPending,
                           FileState* written = nullptr, const BeforeReplace& beforeReplace = {});
 
+// How a file meant to have a name of its own came out: named, the name taken by another file
+// (never replaced), or failed.
 enum class NewFileResult { Written, NameTaken, Failed };
-
-// Writes a new file at path as safely as ReplaceFile writes one, but never over a file that
-// has the name already (NameTaken), whoever made it: for a copy of its own that each of
-// several writers at once must keep to itself. The new file gets 0666 less the umask.
-NewFileResult WriteNewFile(const std::string& path, const ContentFunction& content);
 
 // Gives the file at source the further name name in the folder dirFd holds open, never
 // replacing a file that has it (NameTaken): a hard link, or where the filesystem cannot make
-// one there (none at all, another filesystem), a copy written as safely as WriteNewFile writes
+// one there (none at all, another filesystem), a copy written as safely as ReplaceFile writes
 // one, through a temporary file there named as ReplaceFile names those for tempFor. The folder
 // is synced then. On failure errno holds the reason and nothing of a copy is left.
 NewFileResult KeepUnderNewName(const std::string& source, int dirFd, const std::string& name,
@@ -98,9 +95,11 @@ void SetSyncFunction(SyncFunction sync);
 void SetLinkFunction(LinkFunction link);
 void SetRenameFunction(RenameFunction rename);
 
-// A file written as safely as WriteNewFile writes one, but held by this process from its first
+// A file written as safely as ReplaceFile writes one, and held by this process from its first
 // byte to after it has its name, so that no other process can take that name for free while
-// it changes hands (see FileLock): made, written and named in turn.
+// it changes hands (see FileLock): made, written and named in turn. A copy of its own that
+// each of several writers at once must keep to itself is named only where no file has the
+// name yet.
 
 // A new empty hidden file for path, named as ReplaceFile names its temporary files, with 0666
 // less the umask, open for writing and locked by the lock returned (so that the leftover sweep
