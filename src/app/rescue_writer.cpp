@@ -48,8 +48,8 @@ bool ReadableWithin(int fd, int milliseconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        // Rounded up, so that the wait is never shorter than it was given.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd watched{fd, POLLIN, 0};
         const int ready =
             ::poll(&watched, 1, static_cast<int>(std::max<long long>(0, left.count())));
