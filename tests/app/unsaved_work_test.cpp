@@ -310,6 +310,13 @@ protected:
             QTest::qWait(10);
         }
         EXPECT_TRUE(ReadBytes(kRescueFile) == BytesAfterReRead()) << "no copy of the first";
+        // The copy has its name before its child has told the window and ended: until the
+        // window has taken the report, a look starts no second child.
+        while (form->WorkUnkept() && waited.elapsed() < 5000) {
+            QTest::qWait(10);
+            form->KeepRescueCopy();
+        }
+        EXPECT_FALSE(form->WorkUnkept()) << "the first copy's child never told the window";
         WriteBytes("JOURNAL.HTM", Fixture("journal-worked-example.htm"));
         Click(form->Button29);
         held.emplace();
