@@ -447,12 +447,10 @@ menu_opens_once() { # how asked, command...
         check_failed "$how: no menu ($(shown_windows) windows, $base before)"
         return
     }
-    sleep 0.3
-    menu_up || check_failed "$how: $(shown_windows) windows, $base before: more than one menu"
+    holds_for 1 menu_up || check_failed "$how: $(shown_windows) windows, $base before: more than one menu"
     xdotool key Escape
     wait_until 5 menu_gone || check_failed "$how: a window stayed after Esc"
-    sleep 0.3
-    menu_gone || check_failed "$how: another menu opened behind the first"
+    holds_for 1 menu_gone || check_failed "$how: another menu opened behind the first"
 }
 right_click_list() {
     read_geometry "$main"
@@ -469,8 +467,10 @@ if main=$(wait_window " Tolvane" 20); then
     # Chosen by the keyboard, as a player without a mouse does: Up from the top wraps round
     # to the last item (Экспорт), and one more is Записать.
     rm -f "$work/game/TOLVANE.DAT"
+    windows_before=$(shown_windows)
     press "$main" Menu
-    sleep 0.5
+    list_menu_up() { [[ $(shown_windows) -eq $((windows_before + 1)) ]]; }
+    wait_until 10 list_menu_up || check_failed "the Menu key opened no menu to choose from"
     xdotool key --delay 100 Up Up Return
     wait_until 10 test -e "$work/game/TOLVANE.DAT" ||
         check_failed "Записать chosen in the list's menu saved nothing"

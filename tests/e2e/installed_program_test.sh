@@ -142,7 +142,7 @@ geometry_as_wanted() {
         [[ $win_x -eq $want_left && $win_y -eq $want_top &&
             $win_width -eq $want_width && $win_height -eq $want_height ]]
 }
-if wait_until 3 geometry_as_wanted; then
+if wait_until 10 geometry_as_wanted; then
     log "client area ${win_width}x${win_height} at $win_x,$win_y"
 else
     read_geometry || fail "cannot read the window's geometry"

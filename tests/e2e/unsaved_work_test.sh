@@ -315,10 +315,8 @@ session_checks() {
     answer Return
     wait_for_session "interact-done cancel=1" 1
     log "a failed save cancels the logout"
-    sleep 0.5
-    if ! program_running || ! find_window " Tolvane" >/dev/null; then
-        check_failed "the window did not stay open after the failed save"
-    fi
+    main_window_open() { program_running && find_window " Tolvane" >/dev/null; }
+    holds_for 1 main_window_open || check_failed "the window did not stay open after the failed save"
     echo cancel >&4
     "$close_tool" "$main_window" || fail "could not ask the main window to close"
     wait_for_confirm "on closing"
