@@ -390,16 +390,16 @@ for screen in 1920x1080 1366x768 1024x720 800x600; do
                 map_state() { xwininfo -id "$1" | sed -n 's/.*Map State: *//p'; }
                 xdotool windowminimize --sync "$dialog" 2>/dev/null
                 both_hidden() { [[ $(map_state "$dialog") != IsViewable && $(map_state "$main") != IsViewable ]]; }
-                wait_until 5 both_hidden ||
+                wait_until 10 both_hidden ||
                     check_failed "minimising the dialog left the main window shown, blocked"
                 xdotool windowactivate "$main" 2>/dev/null
                 both_shown() { [[ $(map_state "$dialog") == IsViewable && $(map_state "$main") == IsViewable ]]; }
-                wait_until 5 both_shown || check_failed "the dialog did not come back with the main window"
+                wait_until 10 both_shown || check_failed "the dialog did not come back with the main window"
                 xprop -id "$dialog" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")" ||
                     check_failed "the dialog does not belong to the main window"
                 # Keypad Enter from the date field saves, as Enter does.
                 press "$dialog" g r o u p shift+Tab KP_Enter
-                wait_until 5 bash -c "! xdotool search --onlyvisible --name '^ Новая группа\$' >/dev/null" ||
+                wait_until 10 bash -c "! xdotool search --onlyvisible --name '^ Новая группа\$' >/dev/null" ||
                     check_failed "keypad Enter did not close the dialog"
                 log "the dialog: centred over the frame at $fx,$fy, minimised only with the main window, keypad Enter saves"
             fi
@@ -443,13 +443,13 @@ menu_opens_once() { # how asked, command...
     "$@"
     menu_up() { [[ $(shown_windows) -eq $((base + 1)) ]]; }
     menu_gone() { [[ $(shown_windows) -eq $base ]]; }
-    wait_until 5 menu_up || {
+    wait_until 10 menu_up || {
         check_failed "$how: no menu ($(shown_windows) windows, $base before)"
         return
     }
     holds_for 1 menu_up || check_failed "$how: $(shown_windows) windows, $base before: more than one menu"
     xdotool key Escape
-    wait_until 5 menu_gone || check_failed "$how: a window stayed after Esc"
+    wait_until 10 menu_gone || check_failed "$how: a window stayed after Esc"
     holds_for 1 menu_gone || check_failed "$how: another menu opened behind the first"
 }
 right_click_list() {

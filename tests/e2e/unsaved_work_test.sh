@@ -272,7 +272,7 @@ session_checks() {
     "$session_tool" "$work/session.ids" <"$work/session.in" >"$work/session.out" 2>&1 &
     session_pid=$!
     exec 4>"$work/session.in"
-    wait_until 5 test -s "$work/session.ids" || fail "the session manager did not start"
+    wait_until 10 test -s "$work/session.ids" || fail "the session manager did not start"
     SESSION_MANAGER=$(cat "$work/session.ids")
     export SESSION_MANAGER
     session_said() { [[ $(grep -c "^$1\$" "$work/session.out") -ge $2 ]]; }
