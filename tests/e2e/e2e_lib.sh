@@ -72,6 +72,16 @@ holds_for() { # seconds command...
     "$@"
 }
 
+# The windows the X server shows, with their names, for a message when one is not found.
+visible_windows() {
+    local id
+    echo "---- visible windows ----"
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        echo "$id \"$(xdotool getwindowname "$id" 2>/dev/null)\""
+    done
+    echo "----"
+}
+
 show_file() { # title, file
     [[ -s $2 ]] || return 0
     echo "---- $1 ----"
