@@ -52,7 +52,8 @@ run)
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}"
     # Each part runs whatever an earlier one found, so that one run tells every failure;
-    # the command fails at the end if any part did, naming them.
+    # the command fails at the end if any part did, naming them. set -e does not reach into
+    # a part (it runs left of ||): a part chains its steps with && or returns its status.
     failed=()
     part() { # name, command...
         local name=$1 began=$SECONDS
