@@ -276,7 +276,7 @@ TEST_P(ExportFails, saysSoAndLeavesTheEarlierExport) {
     } else if (name == "immutableFolder") {
         immutable = std::make_unique<Immutable>(folder);
         if (!immutable->Made()) {
-            GTEST_SKIP() << "chattr +i is not allowed here";
+            GTEST_SKIP() << "chattr +i is not allowed here (it takes root)";
         }
     } else if (name == "diskFull") {
         SetWriteFunction([](int, const void*, std::size_t) -> ssize_t {

@@ -641,8 +641,9 @@ class FaultyRescueFile : public UnsavedWorkTest,
 TEST_P(FaultyRescueFile, isNamedAndLeftAndTheDataFileKept) {
     GetParam().make();
     const auto copyType = std::filesystem::symlink_status(kRescueFile).type();
-    const std::string copyBytes =
-        std::filesystem::is_regular_file(kRescueFile) ? ReadBytes(kRescueFile) : std::string();
+    const bool regular = copyType == std::filesystem::file_type::regular;
+    const auto copyMode = std::filesystem::status(kRescueFile).permissions();
+    const std::string copyBytes = regular ? ReadBytesWhateverTheMode(kRescueFile) : std::string();
     {
         const WithoutFileOverride asAUser;
         BoxAnswers boxes({"OK"});
@@ -658,9 +659,9 @@ TEST_P(FaultyRescueFile, isNamedAndLeftAndTheDataFileKept) {
     EXPECT_EQ(ReadBytes("TOLVANE.DAT"), BytesAfterReRead());
     EXPECT_FALSE(std::filesystem::exists("TOLVANE.DAT.bad"));
     EXPECT_EQ(std::filesystem::symlink_status(kRescueFile).type(), copyType);
-    if (copyType == std::filesystem::file_type::regular) {
-        ::chmod(kRescueFile, 0644);
-        EXPECT_EQ(ReadBytes(kRescueFile), copyBytes);
+    if (regular) {
+        EXPECT_EQ(std::filesystem::status(kRescueFile).permissions(), copyMode);
+        EXPECT_EQ(ReadBytesWhateverTheMode(kRescueFile), copyBytes);
     }
 }
 

@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, firstSaveKeepsAnUnreadableDataFileAsBad) {
         ASSERT_EQ(boxes.Texts().size(), 1u);
         Click(form->Button28);
     }
-    EXPECT_EQ(ReadBytes("TOLVANE.DAT.bad"), unread);
+    EXPECT_EQ(ReadBytesWhateverTheMode("TOLVANE.DAT.bad"), unread);
     EXPECT_EQ(std::filesystem::status("TOLVANE.DAT.bad").permissions(),
               std::filesystem::perms::owner_write);
     EXPECT_NE(ReadBytes("TOLVANE.DAT"), unread);

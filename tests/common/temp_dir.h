@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
+
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
 public:
@@ -31,6 +33,20 @@ private:
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bytes of a file its mode keeps from being read (0200, 0), as its owner may read them:
+// read for the moment, the mode then put back. Root reads them anyway; any other user needs
+// this to check what a test made unreadable.
+inline std::string ReadBytesWhateverTheMode(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    ::chmod(path.c_str(), st.st_mode | S_IRUSR);
+    std::string bytes = ReadBytes(path);
+    ::chmod(path.c_str(), st.st_mode & 07777);
+    return bytes;
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {

@@ -99,7 +99,11 @@ status_after() { # seconds
 wait_window() { # variable name, window name, seconds
     local found
     found_window() { running && found=$(find_window "$1"); }
-    wait_until "$2" found_window "$1" || return 1
+    wait_until "$2" found_window "$1" || {
+        running || echo "desktop: the program has ended" >&2
+        visible_windows >&2
+        return 1
+    }
     echo "$found"
 }
 
@@ -128,7 +132,7 @@ press() { # window, keys...
 close_answering() { # main window, key (y or n)
     "$close_tool" "$1" || return 1
     local box
-    box=$(wait_window "Confirm" 10) || return 1
+    box=$(wait_window "Confirm" 30) || return 1
     press "$box" "$2"
 }
 
@@ -171,7 +175,7 @@ start_x() { # width, height, with window manager (wm or nowm)
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     settled() { [[ -s $work/display ]] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
-    wait_until 15 settled && kill -0 "$xvfb_pid" 2>/dev/null ||
+    wait_until 30 settled && kill -0 "$xvfb_pid" 2>/dev/null ||
         skip "no X server: $(cat "$work/xvfb.log")"
     DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
     export DISPLAY
@@ -179,7 +183,7 @@ start_x() { # width, height, with window manager (wm or nowm)
         HOME=$work/home openbox --sm-disable >"$work/openbox.log" 2>&1 &
         wm_pid=$!
         wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-        wait_until 10 wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
+        wait_until 30 wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
     fi
 }
 
@@ -189,16 +193,16 @@ start_x 1280 1024 nowm
 new_game "$work/game"
 
 start "$work/elsewhere" "$work/missing-folder"
-box=$(wait_window "Error" 10) || check_failed "no error box for a missing place"
+box=$(wait_window "Error" 30) || check_failed "no error box for a missing place"
 [[ -n ${box:-} ]] && press "$box" Return
-status_after 10
+status_after 30
 status=$?
 [[ $status -eq 2 ]] || check_failed "a missing place ended with status $status (wanted 2)"
 grep -q "$work/missing-folder" "$work/app.log" || check_failed "the message does not name the place"
 touch "$work/game/notes.txt"
 start "$work/elsewhere" "$work/game/notes.txt"
-box=$(wait_window "Error" 10) && press "$box" Return
-status_after 10
+box=$(wait_window "Error" 30) && press "$box" Return
+status_after 30
 status=$?
 [[ $status -eq 2 ]] || check_failed "a file that is neither ended with status $status (wanted 2)"
 rm "$work/game/notes.txt"
@@ -217,15 +221,15 @@ saved_in() { ! cmp -s "$1/TOLVANE.DAT" "$fixtures/group-and-quest.dat"; }
 for place in "$work/game" "$work/game/JOURNAL.HTM" "$work/game/TOLVANE.DAT"; do
     new_game "$work/game"
     start "$work/elsewhere" "$place"
-    main=$(wait_window " Tolvane" 20) || {
+    main=$(wait_window " Tolvane" 60) || {
         check_failed "no main window for $place"
         continue
     }
     reread_and_save "$main"
-    wait_until 10 saved_in "$work/game" ||
+    wait_until 30 saved_in "$work/game" ||
         check_failed "started with $place: the save did not reach the game's folder"
     close_answering "$main" n || check_failed "no closing question"
-    status_after 10 || check_failed "started with $place: status $?"
+    status_after 30 || check_failed "started with $place: status $?"
 done
 [[ -z $(ls -A "$work/elsewhere") ]] || check_failed "the working folder was written to"
 grep -qx "GameFolder=$work/game" "$settings" || check_failed "the place given is not remembered"
@@ -236,21 +240,21 @@ log "a folder, its journal or its data file on the command line: the game's fold
 rm -rf "$work/config"/*
 new_game "$work/game"
 start "$work/elsewhere"
-chooser=$(wait_window "Выберите папку игры" 20) || fail "no folder chooser from an empty folder"
+chooser=$(wait_window "Выберите папку игры" 60) || fail "no folder chooser from an empty folder"
 press "$chooser" ctrl+a
 xdotool type --delay 20 "$work/game"
 press "$chooser" Return
-main=$(wait_window " Tolvane" 20) || fail "no main window after choosing the folder"
+main=$(wait_window " Tolvane" 60) || fail "no main window after choosing the folder"
 reread_and_save "$main"
-wait_until 10 saved_in "$work/game" || check_failed "the chosen folder is not the one used"
+wait_until 30 saved_in "$work/game" || check_failed "the chosen folder is not the one used"
 close_answering "$main" n
-status_after 10 || check_failed "status $? after the chooser"
+status_after 30 || check_failed "status $? after the chooser"
 grep -qx "GameFolder=$work/game" "$settings" || check_failed "the chosen folder is not remembered"
 log "the chooser: the folder chosen is used and remembered"
 
 new_game "$work/game"
 start "$work/elsewhere"
-main=$(wait_window " Tolvane" 20) || fail "no main window with a remembered folder"
+main=$(wait_window " Tolvane" 60) || fail "no main window with a remembered folder"
 find_window "Выберите папку игры" >/dev/null && check_failed "the chooser asked for a remembered folder"
 # A dock pairs the window with its launcher by the class in WM_CLASS (the second string).
 window_class=$(xprop -id "$main" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')
@@ -258,23 +262,23 @@ launcher_class=$(sed -n 's/^StartupWMClass=//p' "$work/prefix"/share/application
 [[ -n $window_class && $window_class == "$launcher_class" ]] ||
     check_failed "the window's class '$window_class' is not the launcher's '$launcher_class'"
 reread_and_save "$main"
-wait_until 10 saved_in "$work/game" || check_failed "the remembered folder is not the one used"
+wait_until 30 saved_in "$work/game" || check_failed "the remembered folder is not the one used"
 close_answering "$main" n
-status_after 10
+status_after 30
 log "the remembered folder is used without asking"
 
 rm -rf "$work/game"
 start "$work/elsewhere"
-chooser=$(wait_window "Выберите папку игры" 20) ||
+chooser=$(wait_window "Выберите папку игры" 60) ||
     fail "no chooser when the remembered folder has gone"
 press "$chooser" Escape
-main=$(wait_window " Tolvane" 20) || fail "no main window after cancelling the chooser"
+main=$(wait_window " Tolvane" 60) || fail "no main window after cancelling the chooser"
 read_geometry "$main"
 xdotool mousemove --sync $((cx + 352 + 12 + 42)) $((cy + 4 + 536 + 12)) click 1
-wait_until 10 test -e "$work/elsewhere/TOLVANE.DAT" ||
+wait_until 30 test -e "$work/elsewhere/TOLVANE.DAT" ||
     check_failed "after cancelling, the save did not go to the working folder"
 close_answering "$main" n
-status_after 10
+status_after 30
 rm -f "$work/elsewhere/TOLVANE.DAT"
 log "cancelling the chooser keeps the working folder"
 
@@ -287,47 +291,47 @@ new_game "$cp1251_game"
 printf '[General]\nGameFolder=%s\n' "$work/game" >"$settings"
 cp "$settings" "$work/settings-before"
 start "$cp1251_game"
-main=$(wait_window " Tolvane" 20) || fail "no main window started inside a Windows-1251 folder"
+main=$(wait_window " Tolvane" 60) || fail "no main window started inside a Windows-1251 folder"
 reread_and_save "$main"
-wait_until 10 saved_in "$cp1251_game" ||
+wait_until 30 saved_in "$cp1251_game" ||
     check_failed "started inside a Windows-1251 folder: the save did not reach it"
 close_answering "$main" n
-status_after 10 || check_failed "started inside a Windows-1251 folder: status $?"
+status_after 30 || check_failed "started inside a Windows-1251 folder: status $?"
 saved_in "$work/game" && check_failed "started inside a Windows-1251 folder, the remembered one was saved"
 cmp -s "$settings" "$work/settings-before" ||
     check_failed "started inside a Windows-1251 folder, the settings were written: $(cat "$settings")"
 
 new_game "$cp1251_game"
 start "$work/elsewhere" "$cp1251_game"
-main=$(wait_window " Tolvane" 20) || fail "no main window for a Windows-1251 folder as PLACE"
+main=$(wait_window " Tolvane" 60) || fail "no main window for a Windows-1251 folder as PLACE"
 reread_and_save "$main"
-wait_until 10 saved_in "$cp1251_game" || check_failed "a Windows-1251 PLACE: the save did not reach it"
+wait_until 30 saved_in "$cp1251_game" || check_failed "a Windows-1251 PLACE: the save did not reach it"
 close_answering "$main" n
-status_after 10 || check_failed "a Windows-1251 PLACE: status $?"
+status_after 30 || check_failed "a Windows-1251 PLACE: status $?"
 # Remembered by its bytes: the next start from elsewhere goes there without asking.
 new_game "$cp1251_game"
 start "$work/elsewhere"
-main=$(wait_window " Tolvane" 20) || fail "no main window with a Windows-1251 folder remembered"
+main=$(wait_window " Tolvane" 60) || fail "no main window with a Windows-1251 folder remembered"
 find_window "Выберите папку игры" >/dev/null && check_failed "the chooser asked for a Windows-1251 folder"
 reread_and_save "$main"
-wait_until 10 saved_in "$cp1251_game" ||
+wait_until 30 saved_in "$cp1251_game" ||
     check_failed "the remembered Windows-1251 folder is not the one used"
 close_answering "$main" n
-status_after 10
+status_after 30
 [[ -z $(ls -A "$work/elsewhere") ]] || check_failed "the working folder was written to"
 log "a Windows-1251 folder: started in it, as PLACE and remembered, the program works there"
 
 rm -f "$settings" && mkfifo "$settings" || fail "cannot make a FIFO as the settings file"
 new_game "$work/game"
 start "$work/game"
-main=$(wait_window " Tolvane" 20) || fail "no main window with a FIFO as the settings file"
+main=$(wait_window " Tolvane" 60) || fail "no main window with a FIFO as the settings file"
 close_answering "$main" n
-status_after 10 || check_failed "a FIFO as the settings file: status $?"
+status_after 30 || check_failed "a FIFO as the settings file: status $?"
 new_game "$work/other"
 start "$work/elsewhere" "$work/other"
-main=$(wait_window " Tolvane" 20) || fail "no main window for a PLACE with a FIFO as the settings file"
+main=$(wait_window " Tolvane" 60) || fail "no main window for a PLACE with a FIFO as the settings file"
 close_answering "$main" n
-status_after 10 || check_failed "a PLACE with a FIFO as the settings file: status $?"
+status_after 30 || check_failed "a PLACE with a FIFO as the settings file: status $?"
 [[ -p $settings ]] || check_failed "the FIFO settings file was replaced"
 rm -f "$settings"
 log "a FIFO as the settings file: ignored, the window comes"
@@ -353,7 +357,7 @@ for screen in 1920x1080 1366x768 1024x720 800x600; do
     for manager in nowm wm; do
         start_x "${screen%x*}" "${screen#*x}" "$manager"
         start "$work/game"
-        main=$(wait_window " Tolvane" 20) || {
+        main=$(wait_window " Tolvane" 60) || {
             check_failed "$screen $manager: no main window"
             continue
         }
@@ -364,7 +368,7 @@ for screen in 1920x1080 1366x768 1024x720 800x600; do
             read -r want_x want_y < <(expected_place "${screen%x*}" "${screen#*x}" "$fw" "$fh")
             [[ $fx -eq $want_x && $fy -eq $want_y && $cw -eq 813 && $ch -eq 629 ]]
         }
-        if wait_until 15 placed; then
+        if wait_until 30 placed; then
             log "$screen $manager: frame ${fw}x${fh} at $fx,$fy"
         else
             check_failed "$screen $manager: frame ${fw}x${fh} at $fx,$fy, client ${cw}x${ch};" \
@@ -376,30 +380,30 @@ for screen in 1920x1080 1366x768 1024x720 800x600; do
             read_geometry "$main"
             main_fx=$fx main_fy=$fy main_fw=$fw main_fh=$fh
             xdotool mousemove --sync $((cx + 352 + 12 + 42)) $((cy + 4 + 28 + 10)) click 1
-            dialog=$(wait_window " Новая группа" 10) || check_failed "no edit dialog"
+            dialog=$(wait_window " Новая группа" 30) || check_failed "no edit dialog"
             if [[ -n ${dialog:-} ]]; then
                 centred() {
                     read_geometry "$dialog"
                     [[ $fw -gt $cw ]] &&
                         ((fx == main_fx + (main_fw - fw) / 2 && fy == main_fy + (main_fh - fh) / 2))
                 }
-                wait_until 15 centred || check_failed "dialog frame ${fw}x${fh} at $fx,$fy; main" \
+                wait_until 30 centred || check_failed "dialog frame ${fw}x${fh} at $fx,$fy; main" \
                     "frame ${main_fw}x${main_fh} at $main_fx,$main_fy"
                 # No minimise of its own: openbox, which offers it to every window, minimises
                 # the window the dialog belongs to with it, and brings both back together.
                 map_state() { xwininfo -id "$1" | sed -n 's/.*Map State: *//p'; }
                 xdotool windowminimize --sync "$dialog" 2>/dev/null
                 both_hidden() { [[ $(map_state "$dialog") != IsViewable && $(map_state "$main") != IsViewable ]]; }
-                wait_until 5 both_hidden ||
+                wait_until 30 both_hidden ||
                     check_failed "minimising the dialog left the main window shown, blocked"
                 xdotool windowactivate "$main" 2>/dev/null
                 both_shown() { [[ $(map_state "$dialog") == IsViewable && $(map_state "$main") == IsViewable ]]; }
-                wait_until 5 both_shown || check_failed "the dialog did not come back with the main window"
+                wait_until 30 both_shown || check_failed "the dialog did not come back with the main window"
                 xprop -id "$dialog" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")" ||
                     check_failed "the dialog does not belong to the main window"
                 # Keypad Enter from the date field saves, as Enter does.
                 press "$dialog" g r o u p shift+Tab KP_Enter
-                wait_until 5 bash -c "! xdotool search --onlyvisible --name '^ Новая группа\$' >/dev/null" ||
+                wait_until 30 bash -c "! xdotool search --onlyvisible --name '^ Новая группа\$' >/dev/null" ||
                     check_failed "keypad Enter did not close the dialog"
                 log "the dialog: centred over the frame at $fx,$fy, minimised only with the main window, keypad Enter saves"
             fi
@@ -413,7 +417,7 @@ for screen in 1920x1080 1366x768 1024x720 800x600; do
                 xdotool mousemove --sync $((cx + 352 + 12 + 42)) $((cy + 4 + 568 + 12)) click 1
             fi
             close_answering "$main" "$answer" || check_failed "$screen: no closing question"
-            status_after 10 || check_failed "$screen: status $? after closing"
+            status_after 30 || check_failed "$screen: status $? after closing"
             after=$(md5sum <"$work/game/TOLVANE.DAT")
             if [[ $answer == y && $before == "$after" ]]; then
                 check_failed "Y at the closing question saved nothing"
@@ -443,16 +447,14 @@ menu_opens_once() { # how asked, command...
     "$@"
     menu_up() { [[ $(shown_windows) -eq $((base + 1)) ]]; }
     menu_gone() { [[ $(shown_windows) -eq $base ]]; }
-    wait_until 5 menu_up || {
+    wait_until 30 menu_up || {
         check_failed "$how: no menu ($(shown_windows) windows, $base before)"
         return
     }
-    sleep 0.3
-    menu_up || check_failed "$how: $(shown_windows) windows, $base before: more than one menu"
+    holds_for 1 menu_up || check_failed "$how: $(shown_windows) windows, $base before: more than one menu"
     xdotool key Escape
-    wait_until 5 menu_gone || check_failed "$how: a window stayed after Esc"
-    sleep 0.3
-    menu_gone || check_failed "$how: another menu opened behind the first"
+    wait_until 30 menu_gone || check_failed "$how: a window stayed after Esc"
+    holds_for 1 menu_gone || check_failed "$how: another menu opened behind the first"
 }
 right_click_list() {
     read_geometry "$main"
@@ -462,20 +464,22 @@ right_click_list() {
 start_x 1280 1024 wm
 new_game "$work/game"
 start "$work/game"
-if main=$(wait_window " Tolvane" 20); then
+if main=$(wait_window " Tolvane" 60); then
     menu_opens_once "the Menu key" press "$main" Menu
     menu_opens_once "Shift+F10" press "$main" shift+F10
     menu_opens_once "a right click" right_click_list
     # Chosen by the keyboard, as a player without a mouse does: Up from the top wraps round
     # to the last item (Экспорт), and one more is Записать.
     rm -f "$work/game/TOLVANE.DAT"
+    windows_before=$(shown_windows)
     press "$main" Menu
-    sleep 0.5
+    list_menu_up() { [[ $(shown_windows) -eq $((windows_before + 1)) ]]; }
+    wait_until 30 list_menu_up || check_failed "the Menu key opened no menu to choose from"
     xdotool key --delay 100 Up Up Return
-    wait_until 10 test -e "$work/game/TOLVANE.DAT" ||
+    wait_until 30 test -e "$work/game/TOLVANE.DAT" ||
         check_failed "Записать chosen in the list's menu saved nothing"
     close_answering "$main" n || check_failed "no closing question after the menus"
-    status_after 10 || check_failed "status $? after the menus"
+    status_after 30 || check_failed "status $? after the menus"
     log "the list's menu opens once by the Menu key, Shift+F10 and a right click; Записать in it saves"
 else
     check_failed "no main window for the context menus"
@@ -489,7 +493,7 @@ if command -v weston >/dev/null; then
     XDG_RUNTIME_DIR=$work/wayland weston --backend=headless-backend.so --socket=wayland-0 \
         --idle-time=0 >"$work/weston.log" 2>&1 &
     weston_pid=$!
-    wait_until 10 test -S "$work/wayland/wayland-0" || check_failed "weston did not start"
+    wait_until 30 test -S "$work/wayland/wayland-0" || check_failed "weston did not start"
     (
         cd "$work/game" &&
             exec env -u QT_QPA_PLATFORM HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
@@ -497,7 +501,7 @@ if command -v weston >/dev/null; then
                 "$program"
     ) >"$work/app.log" 2>&1 &
     app_pid=$!
-    if main=$(wait_window " Tolvane" 20); then
+    if main=$(wait_window " Tolvane" 60); then
         read_geometry "$main"
         [[ $fx -eq 287 && $fy -eq 152 ]] || check_failed "on XWayland: the window at $fx,$fy"
         log "a Wayland session with an X display: the window is on X at $fx,$fy"

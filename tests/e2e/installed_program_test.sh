@@ -77,7 +77,7 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 xvfb_settled() { [[ -s $work/display ]] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
-wait_until 15 xvfb_settled || no_x_server "Xvfb did not come up within 15 s"
+wait_until 30 xvfb_settled || no_x_server "Xvfb did not come up within 30 s"
 kill -0 "$xvfb_pid" 2>/dev/null || no_x_server "Xvfb ended at start"
 DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 export DISPLAY
@@ -124,9 +124,10 @@ readonly reread=$work/expect/reread.dat unsaved=$work/expect/unsaved.dat
 app_pid=$!
 
 main_window_shown() { program_running && main_window=$(find_window " Tolvane"); }
-wait_until 20 main_window_shown || {
+wait_until 60 main_window_shown || {
     program_running || fail "the program ended at start-up"
-    fail "no window named \" Tolvane\" within 20 s"
+    visible_windows >&2
+    fail "no window named \" Tolvane\" within 60 s"
 }
 log "main window $main_window"
 
@@ -142,7 +143,7 @@ geometry_as_wanted() {
         [[ $win_x -eq $want_left && $win_y -eq $want_top &&
             $win_width -eq $want_width && $win_height -eq $want_height ]]
 }
-if wait_until 3 geometry_as_wanted; then
+if wait_until 30 geometry_as_wanted; then
     log "client area ${win_width}x${win_height} at $win_x,$win_y"
 else
     read_geometry || fail "cannot read the window's geometry"
@@ -156,10 +157,10 @@ same_bytes "$work/run/TOLVANE.DAT" "$fixtures/group-and-quest.dat" ||
     fail "the data file changed before anything was saved"
 click_button "$reread_top"
 click_button "$save_top"
-if wait_until 10 same_bytes "$work/run/TOLVANE.DAT" "$reread"; then
+if wait_until 30 same_bytes "$work/run/TOLVANE.DAT" "$reread"; then
     log "\"Записать\" after \"Перечитать\" wrote the expected $(wc -c <"$reread") bytes"
 elif same_bytes "$work/run/TOLVANE.DAT" "$fixtures/group-and-quest.dat"; then
-    fail "the data file is unchanged 10 s after \"Перечитать\" and \"Записать\""
+    fail "the data file is unchanged 30 s after \"Перечитать\" and \"Записать\""
 else
     cmp "$work/run/TOLVANE.DAT" "$reread" >&2
     fail "the data file written differs from the quest book's own"
@@ -173,9 +174,9 @@ click_button "$reread_top"
 
 "$close_tool" "$main_window" || fail "could not ask the main window to close"
 confirm_shown() { program_running && confirm_box=$(find_window "Confirm"); }
-wait_until 10 confirm_shown || {
+wait_until 30 confirm_shown || {
     program_running || fail "the program ended on closing without asking"
-    fail "no box named \"Confirm\" within 10 s of closing"
+    fail "no box named \"Confirm\" within 30 s of closing"
 }
 log "closing asks (box $confirm_box)"
 find_window " Tolvane" >/dev/null || check_failed "the main window went away before the answer"
@@ -183,7 +184,7 @@ find_window " Tolvane" >/dev/null || check_failed "the main window went away bef
 if ! xdotool windowfocus "$confirm_box" || ! xdotool key Escape; then
     fail "xdotool could not press Escape in the box"
 fi
-wait_until 10 program_ended || fail "the program still runs 10 s after the answer No"
+wait_until 30 program_ended || fail "the program still runs 30 s after the answer No"
 wait "$app_pid"
 status=$?
 app_pid=

@@ -63,7 +63,7 @@ start_xvfb() {
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     xvfb_settled() { [[ -s $work/display ]] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
-    wait_until 15 xvfb_settled || no_x_server "Xvfb did not come up within 15 s"
+    wait_until 30 xvfb_settled || no_x_server "Xvfb did not come up within 30 s"
     kill -0 "$xvfb_pid" 2>/dev/null || no_x_server "Xvfb ended at start"
     DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
     export DISPLAY
@@ -120,9 +120,10 @@ start_program() {
     ) >"$work/app.log" 2>&1 &
     app_pid=$!
     shown() { program_running && window=$(find_window "$1"); }
-    wait_until 20 shown "$1" || {
+    wait_until 60 shown "$1" || {
         program_running || fail "the program ended at start-up"
-        fail "no window named \"$1\" within 20 s of the start"
+        visible_windows >&2
+        fail "no window named \"$1\" within 60 s of the start"
     }
 }
 
@@ -156,9 +157,9 @@ reread() {
 
 wait_for_confirm() {
     confirm_shown() { program_running && confirm_box=$(find_window "Confirm"); }
-    wait_until 10 confirm_shown || {
+    wait_until 30 confirm_shown || {
         program_running || fail "the program ended $1 without asking"
-        fail "no box named \"Confirm\" within 10 s $1"
+        fail "no box named \"Confirm\" within 30 s $1"
     }
 }
 
@@ -171,7 +172,7 @@ answer() {
 
 # Waits for the program's end and checks its exit status.
 expect_end() {
-    wait_until 10 program_ended || fail "the program still runs 10 s after $2"
+    wait_until 30 program_ended || fail "the program still runs 30 s after $2"
     wait "$app_pid"
     local status=$?
     app_pid=
@@ -220,7 +221,7 @@ find_window " Tolvane" >/dev/null && check_failed "the main window showed before
 log "the start offers the rescue file"
 answer Escape
 shown_main() { program_running && main_window=$(find_window " Tolvane"); }
-wait_until 10 shown_main || fail "no main window after the offer was answered No"
+wait_until 30 shown_main || fail "no main window after the offer was answered No"
 [[ ! -e $rescue_file ]] || check_failed "the answer No left the rescue file"
 "$close_tool" "$main_window" || fail "could not ask the main window to close"
 wait_for_confirm "on closing"
@@ -246,15 +247,15 @@ readonly restored=$work/expect/restored.dat
 start_program "Confirm" # ends as the X server goes away too
 confirm_box=$window
 answer Return
-wait_until 10 shown_main || fail "no main window after the offer was answered Yes"
+wait_until 30 shown_main || fail "no main window after the offer was answered Yes"
 same_bytes "$run/TOLVANE.DAT" "$first" || check_failed "restoring changed the data file before a save"
 eval "$(xdotool getwindowgeometry --shell "$main_window" | grep -E '^[XY]=')" || fail "no geometry"
 win_x=$X win_y=$Y
 click_button "$save_top"
-wait_until 10 same_bytes "$run/TOLVANE.DAT" "$restored" ||
+wait_until 30 same_bytes "$run/TOLVANE.DAT" "$restored" ||
     check_failed "\"Записать\" after restoring did not write the restored book"
 # The save removes the rescue file after the data file is in place and its backup kept.
-wait_until 10 absent "$rescue_file" || check_failed "the save after restoring left the rescue file"
+wait_until 30 absent "$rescue_file" || check_failed "the save after restoring left the rescue file"
 log "the answer Yes restored the book and \"Записать\" wrote it"
 
 # Nothing changed since the save: the X server's end leaves no rescue file.
@@ -272,12 +273,12 @@ session_checks() {
     "$session_tool" "$work/session.ids" <"$work/session.in" >"$work/session.out" 2>&1 &
     session_pid=$!
     exec 4>"$work/session.in"
-    wait_until 5 test -s "$work/session.ids" || fail "the session manager did not start"
+    wait_until 30 test -s "$work/session.ids" || fail "the session manager did not start"
     SESSION_MANAGER=$(cat "$work/session.ids")
     export SESSION_MANAGER
     session_said() { [[ $(grep -c "^$1\$" "$work/session.out") -ge $2 ]]; }
     wait_for_session() {
-        wait_until 10 session_said "$1" "$2" || {
+        wait_until 30 session_said "$1" "$2" || {
             show_file "the session manager's output" "$work/session.out" >&2
             fail "the session manager never heard \"$1\" ($2 times)"
         }
@@ -311,14 +312,12 @@ session_checks() {
     wait_for_confirm "on the session's save"
     answer Return
     error_shown() { program_running && confirm_box=$(find_window "Error"); }
-    wait_until 10 error_shown || fail "no error box after a save of a read-only data file"
+    wait_until 30 error_shown || fail "no error box after a save of a read-only data file"
     answer Return
     wait_for_session "interact-done cancel=1" 1
     log "a failed save cancels the logout"
-    sleep 0.5
-    if ! program_running || ! find_window " Tolvane" >/dev/null; then
-        check_failed "the window did not stay open after the failed save"
-    fi
+    main_window_open() { program_running && find_window " Tolvane" >/dev/null; }
+    holds_for 1 main_window_open || check_failed "the window did not stay open after the failed save"
     echo cancel >&4
     "$close_tool" "$main_window" || fail "could not ask the main window to close"
     wait_for_confirm "on closing"

@@ -453,14 +453,14 @@ TEST_F(DataFile, unreadableFileIsKeptAsBadByTheFirstSave) {
             EXPECT_TRUE(book.SaveData(dat));
         }
         SetLinkFunction(nullptr);
-        EXPECT_EQ(ReadBytes(dat + ".bad"), Fixture("group-and-quest.dat"));
+        EXPECT_EQ(ReadBytesWhateverTheMode(dat + ".bad"), Fixture("group-and-quest.dat"));
         EXPECT_EQ(ReadBytes(dat), Fixture("empty-book.dat"));
         EXPECT_TRUE(shown.empty());
 
         // Kept once: the next save replaces the file it wrote itself.
         WriteBytes(dat + ".bad", "kept");
         EXPECT_TRUE(book.SaveData(dat));
-        EXPECT_EQ(ReadBytes(dat + ".bad"), "kept");
+        EXPECT_EQ(ReadBytesWhateverTheMode(dat + ".bad"), "kept");
     }
 }
 
