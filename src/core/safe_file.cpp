@@ -193,6 +193,9 @@ public:
         return ::close(fd) == 0;
     }
     void Remove() const { ::unlinkat(dirFd_, name_.c_str(), 0); }
+    // The descriptor that holds the lock, for its caller to keep past this object; -1 where the
+    // file could not be made or locked.
+    int TakeLock() { return std::exchange(lock_, -1); }
 
 private:
     struct Prefix {};
@@ -589,19 +592,17 @@ ReplaceResult ReplaceFile(const std::string& path, const ContentFunction& conten
 }
 
 FileLock MakeHeldFile(const std::string& path, std::string& name) {
-    name = DirectoryOf(path) + "/." + BaseNameOf(path) + std::string(kTempMarker) +
-           std::string(kRandomPart, 'X');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
+    TempFile temp(DirectoryOf(path), BaseNameOf(path));
+    const int held = temp.TakeLock();
+    if (held < 0) {
+        if (temp.Made()) {
+            temp.Remove();
+        }
         return FileLock();
     }
-    FileLock lock = FileLock::OfLocked(fd);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::unlink(name.c_str());
-        return FileLock();
-    }
-    ::fchmod(fd, DefaultMode());
-    return lock;
+    name = temp.Name();
+    ::fchmod(held, DefaultMode());
+    return FileLock::OfLocked(held);
 }
 
 bool WriteAndFlush(int fd, const ContentFunction& content) {
